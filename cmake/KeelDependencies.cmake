@@ -1,0 +1,27 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+if(KEEL_LUA STREQUAL "luajit")
+  pkg_check_modules(KEEL_LUA_PKG REQUIRED IMPORTED_TARGET luajit)
+elseif(KEEL_LUA STREQUAL "lua51")
+  pkg_check_modules(KEEL_LUA_PKG REQUIRED IMPORTED_TARGET lua5.1)
+else()
+  message(FATAL_ERROR "KEEL_LUA must be luajit or lua51, not '${KEEL_LUA}'")
+endif()
+
+# cjson and LPeg are linked statically: they are opened into every VM by name.
+find_library(KEEL_CJSON_LIB NAMES liblua5.1-cjson.a lua5.1-cjson REQUIRED)
+find_library(KEEL_LPEG_LIB NAMES liblua5.1-lpeg.a lua5.1-lpeg REQUIRED)
+add_library(keel_lua INTERFACE)
+target_link_libraries(keel_lua INTERFACE ${KEEL_CJSON_LIB} ${KEEL_LPEG_LIB} PkgConfig::KEEL_LUA_PKG m dl)
+target_compile_definitions(keel_lua INTERFACE KEEL_LUA_${KEEL_LUA}=1)
+
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+if(KEEL_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KEEL_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

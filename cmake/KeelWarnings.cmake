@@ -1,0 +1,10 @@
+add_library(keel_warnings INTERFACE)
+target_compile_options(keel_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(KEEL_WERROR)
+  target_compile_options(keel_warnings INTERFACE -Werror)
+endif()
+
+if(KEEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
