@@ -1,0 +1,350 @@
+#include "platform/scene/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/log/log.h"
+#include "platform/task/async_pump.h"
+
+namespace keel::platform {
+namespace {
+
+World* g_current = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+template <class T>
+void compactHandles(std::vector<Handle<T>>& handles) {
+    std::erase_if(handles, [](const Handle<T>& h) { return !h; });
+}
+
+}  // namespace
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+    tasks_.stopAll();
+    // Tear down roots first; children go with their parents.
+    for (auto& object : objects_) {
+        if (object && !object->parent_) markDestroying(*object);
+    }
+    for (auto& object : objects_) {
+        if (object && !object->parent_) tearDown(*object);
+    }
+    objects_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+World* World::current() { return g_current; }
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *object;
+    objects_.push_back(std::move(object));
+    if (parent) ref.setParent(parent);
+    return ref;
+}
+
+void World::destroy(SceneObject& object, double delaySeconds) {
+    if (object.destroying_) return;
+    if (delaySeconds > 0.0) {
+        delayed_.push_back({Handle<SceneObject>(&object), clock_.time + delaySeconds});
+        return;
+    }
+    markDestroying(object);
+    pendingObjects_.push_back(Handle<SceneObject>(&object));
+}
+
+void World::destroy(Component& component) {
+    if (component.isDestroying()) return;
+    component.destroying_ = true;
+    tasks_.stopAllOwnedBy(&component);
+    pendingComponents_.push_back(Handle<Component>(&component));
+}
+
+void World::destroyImmediate(SceneObject& object) {
+    markDestroying(object);
+    tearDown(object);
+    std::erase_if(objects_, [](const auto& o) { return o && o->destroying_ && !o->objectId().generation; });
+    compactComponents();
+}
+
+void World::keepAcrossSceneLoads(SceneObject& object) {
+    SceneObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    root->keep_ = true;
+    root->scene_ = -1;
+}
+
+void World::markDestroying(SceneObject& object) {
+    if (object.destroying_) return;
+    object.destroying_ = true;
+    for (auto& c : object.components_) tasks_.stopAllOwnedBy(c.get());
+    for (SceneObject* child : object.children_) markDestroying(*child);
+}
+
+template <class Fn>
+void World::guarded(Component& component, const char* callback, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        logError(component.typeName() + "." + callback + " failed: " + e.what());
+    } catch (...) {
+        logError(component.typeName() + "." + callback + " failed: unknown exception");
+    }
+}
+
+void World::registerComponent(Component& component) {
+    components_.push_back(&component);
+    if (component.owner_->activeInHierarchy() && !component.isDestroying()) {
+        componentActivated(component);
+    }
+}
+
+void World::componentActivated(Component& c) {
+    if (c.isDestroying()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded(c, "Awake", [&] { c.Awake(); });
+    }
+    if (c.enabled_ && !c.enableCalled_ && !c.isDestroying() && c.owner_->activeInHierarchy()) {
+        c.enableCalled_ = true;
+        guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    }
+}
+
+void World::componentDeactivated(Component& c) {
+    tasks_.stopAllOwnedBy(&c);
+    componentDisabled(c);
+}
+
+void World::componentDisabled(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    guarded(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void World::step(double dt) {
+    clock_.advance(dt);
+    Log::engine().setFrame(clock_.frameCount);
+    AsyncPump::shared().pump();
+    deliverMessages();
+    runHooks(FramePhase::Messages);
+    runFixedSteps();
+    runStarts();
+    runUpdates();
+    tasks_.resumeAll();
+    runHooks(FramePhase::Tweens);
+    runLateUpdates();
+    runHooks(FramePhase::CanvasRebuild);
+    runDueDestroys();
+    destroyPass();
+}
+
+void World::deliverMessages() {
+    {
+        std::lock_guard lock(messagesMutex_);
+        deliveringMessages_.swap(messages_);
+    }
+    for (const Message& m : deliveringMessages_) {
+        SceneObject* target = find(m.objectName);
+        bool handled = false;
+        if (target) {
+            for (std::size_t i = 0; i < target->components_.size(); ++i) {
+                Component& c = *target->components_[i];
+                if (c.isDestroying()) continue;
+                guarded(c, m.method.c_str(), [&] { handled |= c.OnMessage(m.method, m.argument); });
+            }
+        }
+        if (!handled) {
+            logError("message " + m.method + " to '" + m.objectName + "' has no receiver");
+        }
+    }
+    deliveringMessages_.clear();
+}
+
+void World::runHooks(FramePhase phase) {
+    // Index loop: a hook may add hooks (they run from the next frame on).
+    const std::size_t count = hooks_.size();
+    for (std::size_t i = 0; i < count && i < hooks_.size(); ++i) {
+        if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
+        try {
+            hooks_[i].fn();
+        } catch (const std::exception& e) {
+            logError(std::string("frame hook failed: ") + e.what());
+        }
+    }
+}
+
+World::HookId World::addFrameHook(FramePhase phase, std::function<void()> hook) {
+    HookId id = nextHook_++;
+    hooks_.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void World::removeFrameHook(HookId id) {
+    for (auto& h : hooks_) {
+        if (h.id == id) h.fn = nullptr;
+    }
+    std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void World::runFixedSteps() {
+    fixedAccumulator_ += clock_.deltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-9 >= FrameClock::kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= FrameClock::kFixedDeltaTime;
+        ++steps;
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
+                guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
+            }
+        }
+    }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0.0;
+}
+
+void World::runStarts() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
+            c->started_ = true;
+            guarded(*c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void World::runUpdates() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
+            guarded(*c, "Update", [&] { c->Update(); });
+        }
+    }
+}
+
+void World::runLateUpdates() {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
+            guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
+        }
+    }
+}
+
+void World::runDueDestroys() {
+    if (delayed_.empty()) return;
+    for (auto& d : delayed_) {
+        if (d.object && clock_.time >= d.dueTime) {
+            destroy(*d.object);
+            d.object.reset();
+        }
+    }
+    std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.object; });
+}
+
+void World::destroyPass() {
+    if (pendingObjects_.empty() && pendingComponents_.empty()) return;
+    // OnDestroy may destroy more; loop until nothing is pending.
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+        auto components = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& h : components) {
+            Component* c = h.get();
+            if (!c || c->destroyed_) continue;
+            componentDisabled(*c);
+            c->destroyed_ = true;
+            guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+            c->unregister();
+            auto& list = c->owner_->components_;
+            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            std::erase_if(list, [&](const auto& p) { return p.get() == c; });
+        }
+        auto objects = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (auto& h : objects) {
+            if (SceneObject* o = h.get()) tearDown(*o);
+        }
+        std::erase_if(objects_, [](const auto& o) { return !o->objectId().generation; });
+    }
+    compactComponents();
+}
+
+// Calls OnDisable/OnDestroy for the subtree, detaches it and frees its
+// components. The SceneObject itself is freed by the caller's erase of
+// objects_ (its id is already cleared so handles read none).
+void World::tearDown(SceneObject& object) {
+    for (std::size_t i = 0; i < object.children_.size(); ++i) tearDown(*object.children_[i]);
+    for (auto& c : object.components_) {
+        if (c->destroyed_) continue;
+        componentDisabled(*c);
+        c->destroyed_ = true;
+        guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    for (auto& c : object.components_) {
+        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        c->unregister();
+    }
+    object.components_.clear();
+    if (object.parent_ && !object.parent_->destroying_) std::erase(object.parent_->children_, &object);
+    object.children_.clear();
+    object.unregister();
+}
+
+void World::compactComponents() { std::erase(components_, nullptr); }
+
+SceneObject* World::find(std::string_view name) const {
+    for (const auto& o : objects_) {
+        if (o && !o->parent_ && o->name_ == name && o->activeInHierarchy() && !o->destroying_) return o.get();
+    }
+    for (const auto& o : objects_) {
+        if (o && o->name_ == name && o->activeInHierarchy() && !o->destroying_) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_) {
+        if (o && !o->parent_ && !o->destroying_) out.push_back(o.get());
+    }
+    return out;
+}
+
+void World::postMessage(std::string objectName, std::string method, std::string argument) {
+    std::lock_guard lock(messagesMutex_);
+    messages_.push_back({std::move(objectName), std::move(method), std::move(argument)});
+}
+
+void World::unloadSceneObjects(int scene) {
+    for (SceneObject* root : roots()) {
+        if (root->keep_) continue;
+        if (scene >= 0 && root->scene_ != scene) continue;
+        destroy(*root);
+    }
+}
+
+void World::sendApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->isActiveAndEnabled()) guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+void World::sendApplicationQuit() {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->destroyed_) guarded(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    }
+}
+
+void World::requestQuit(int exitCode) {
+    quitRequested_ = true;
+    exitCode_ = exitCode;
+}
+
+}  // namespace keel::platform

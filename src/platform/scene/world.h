@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/scene_object.h"
+#include "platform/task/task_scheduler.h"
+#include "platform/time/frame_clock.h"
+
+namespace keel::platform {
+
+// Where a frame hook runs within World::step.
+enum class FramePhase { Messages, Tweens, CanvasRebuild };
+
+// Owns the scene objects and drives frames. One World is current at a time
+// (the last one made that still lives); engine-side code reaches it through
+// World::current().
+//
+// Frame order of step(dt):
+//   1 clock; polled platform work (web, loads)
+//   2 messages queued from the Java side
+//   fixed steps (0.02 s of scaled time each)
+//   3 Start of components not yet started, then Update in creation order
+//   4 stepped tasks
+//   5 tweens
+//   6 LateUpdate
+//   7 canvas rebuild of dirty graphics
+//   8 due delayed destroys, then the destroy pass
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Deferred to the destroy pass (after delaySeconds of scaled time when > 0).
+    void destroy(SceneObject& object, double delaySeconds = 0.0);
+    void destroy(Component& component);
+    // Destroys now; must not be called for an object whose callback is running.
+    void destroyImmediate(SceneObject& object);
+    void keepAcrossSceneLoads(SceneObject& object);
+
+    void step(double dt);
+
+    FrameClock& clock() { return clock_; }
+    const FrameClock& clock() const { return clock_; }
+    TaskScheduler& tasks() { return tasks_; }
+
+    // Starts a task owned by a component (dies with its scene object).
+    TaskId startTask(Component& owner, Task task) { return tasks_.start(&owner, std::move(task)); }
+
+    // An active scene object with this name (roots first), or none.
+    SceneObject* find(std::string_view name) const;
+    std::vector<SceneObject*> roots() const;
+    std::size_t objectCount() const { return objects_.size(); }
+
+    // Thread-safe: queues a message for the named scene object, delivered in
+    // the message phase of the next frame.
+    void postMessage(std::string objectName, std::string method, std::string argument);
+
+    using HookId = std::uint64_t;
+    HookId addFrameHook(FramePhase phase, std::function<void()> hook);
+    void removeFrameHook(HookId id);
+
+    // Scene membership: objects made from now on belong to this scene.
+    int activeScene() const { return activeScene_; }
+    void setActiveScene(int scene) { activeScene_ = scene; }
+    // Destroys (deferred) every root that is not kept across scene loads and
+    // belongs to the given scene, or to any scene when scene < 0.
+    void unloadSceneObjects(int scene = -1);
+
+    void sendApplicationPause(bool paused);
+    void sendApplicationQuit();
+
+    void requestQuit(int exitCode);
+    bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    struct Message {
+        std::string objectName;
+        std::string method;
+        std::string argument;
+    };
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    struct DelayedDestroy {
+        Handle<SceneObject> object;
+        double dueTime;
+    };
+
+    void registerComponent(Component& component);
+    void componentActivated(Component& component);
+    void componentDeactivated(Component& component);
+    void componentDisabled(Component& component);
+
+    void runHooks(FramePhase phase);
+    void deliverMessages();
+    void runFixedSteps();
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void runDueDestroys();
+    void destroyPass();
+    void markDestroying(SceneObject& object);
+    void tearDown(SceneObject& object);
+    void compactComponents();
+
+    template <class Fn>
+    void guarded(Component& component, const char* callback, Fn&& fn);
+
+    FrameClock clock_;
+    TaskScheduler tasks_{clock_};
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> components_;  // creation order; null once destroyed
+    std::vector<Handle<SceneObject>> pendingObjects_;
+    std::vector<Handle<Component>> pendingComponents_;
+    std::vector<DelayedDestroy> delayed_;
+    std::vector<Hook> hooks_;
+    HookId nextHook_ = 1;
+    std::mutex messagesMutex_;
+    std::vector<Message> messages_;
+    std::vector<Message> deliveringMessages_;
+    double fixedAccumulator_ = 0.0;
+    int activeScene_ = 0;
+    bool quitRequested_ = false;
+    int exitCode_ = 0;
+    World* previous_ = nullptr;
+};
+
+}  // namespace keel::platform

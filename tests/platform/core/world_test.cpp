@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+
+namespace keel::platform {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Notes every callback into a shared journal as "name.Callback".
+class Recorder : public Component {
+public:
+    Recorder(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    std::string typeName() const override { return "Recorder"; }
+    bool OnMessage(std::string_view method, std::string_view arg) override {
+        note(std::string("msg:") + std::string(method) + "(" + std::string(arg) + ")");
+        return true;
+    }
+
+    std::function<void()> onUpdate;
+    std::function<void()> onDestroy;
+
+protected:
+    void Awake() override { note("Awake"); }
+    void OnEnable() override { note("OnEnable"); }
+    void Start() override { note("Start"); }
+    void Update() override {
+        note("Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override { note("LateUpdate"); }
+    void FixedUpdate() override { note("FixedUpdate"); }
+    void OnDisable() override { note("OnDisable"); }
+    void OnDestroy() override {
+        note("OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+
+private:
+    void note(const std::string& what) { journal_.push_back(name_ + "." + what); }
+    Journal& journal_;
+    std::string name_;
+};
+
+class Thrower : public Component {
+public:
+    std::string typeName() const override { return "Thrower"; }
+
+protected:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+Task noteEachFrame(Journal& journal) {
+    for (;;) {
+        journal.push_back("task");
+        co_await NextFrame{};
+    }
+}
+
+struct WorldTest : ::testing::Test {
+    Journal journal;  // outlives the world, whose teardown still writes to it
+    World world;
+};
+
+TEST_F(WorldTest, AddingToActiveObjectCallsAwakeAndOnEnableAtOnce) {
+    world.createObject("a").addComponent<Recorder>(journal, "a");
+    EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable"}));
+}
+
+TEST_F(WorldTest, FrameRunsPhasesInFixedOrder) {
+    SceneObject& obj = world.createObject("obj");
+    auto& rec = obj.addComponent<Recorder>(journal, "r");
+    world.addFrameHook(FramePhase::Tweens, [&] { journal.push_back("tweens"); });
+    world.addFrameHook(FramePhase::CanvasRebuild, [&] { journal.push_back("canvas"); });
+    world.step(0.02);  // Start runs in the first frame, fixed steps from the second
+    world.postMessage("obj", "Hello", "x");
+    journal.clear();
+    world.startTask(rec, noteEachFrame(journal));  // first step runs inside the call
+    EXPECT_EQ(journal, (Journal{"task"}));
+    journal.clear();
+    rec.onUpdate = [&] { world.destroy(obj); };
+
+    world.step(0.02);
+    EXPECT_EQ(journal, (Journal{"r.msg:Hello(x)", "r.FixedUpdate", "r.Update", "tweens",
+                                "canvas", "r.OnDisable", "r.OnDestroy"}))
+        << "a task of an object destroyed in Update is not resumed; no LateUpdate after destroy";
+}
+
+TEST_F(WorldTest, FixedStepsWaitForStart) {
+    world.createObject("obj").addComponent<Recorder>(journal, "r");
+    journal.clear();
+    world.step(0.02);
+    EXPECT_EQ(journal, (Journal{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(WorldTest, ComponentsUpdateInCreationOrderAndNewOnesWaitForNextFrame) {
+    auto& a = world.createObject("a").addComponent<Recorder>(journal, "a");
+    world.createObject("b").addComponent<Recorder>(journal, "b");
+    a.onUpdate = [&] {
+        a.onUpdate = nullptr;
+        world.createObject("c").addComponent<Recorder>(journal, "c");
+    };
+    journal.clear();
+    world.step(0.5);
+    Journal updates;
+    for (auto& line : journal) {
+        if (line.find("Update") != std::string::npos && line.find("Fixed") == std::string::npos &&
+            line.find("Late") == std::string::npos)
+            updates.push_back(line);
+    }
+    EXPECT_EQ(updates, (Journal{"a.Update", "b.Update"}));
+    journal.clear();
+    world.step(0.5);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "c.Start"), journal.end());
+}
+
+TEST_F(WorldTest, FixedStepsFollowScaledTime) {
+    world.createObject("a").addComponent<Recorder>(journal, "a");
+    world.step(0.125);  // Start not yet run: no fixed step before it
+    journal.clear();
+    world.step(0.125);
+    auto fixed = std::count(journal.begin(), journal.end(), "a.FixedUpdate");
+    EXPECT_EQ(fixed, 6);  // 0.25 s accumulated minus the 0.125 s of the first frame's steps
+    world.clock().timeScale = 0.0;
+    journal.clear();
+    world.step(0.125);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.FixedUpdate"), 0);
+}
+
+TEST_F(WorldTest, ClockScalesDeltaAndCountsFrames) {
+    world.clock().timeScale = 0.5;
+    world.step(0.25);
+    world.step(0.25);
+    EXPECT_EQ(world.clock().frameCount, 2u);
+    EXPECT_EQ(world.clock().deltaTime, 0.125);
+    EXPECT_EQ(world.clock().unscaledDeltaTime, 0.25);
+    EXPECT_EQ(world.clock().time, 0.25);
+    EXPECT_EQ(world.clock().unscaledTime, 0.5);
+}
+
+TEST_F(WorldTest, DestroyIsDeferredIdempotentAndTakesTheSubtree) {
+    SceneObject& parent = world.createObject("parent");
+    SceneObject& child = world.createObject("child", &parent);
+    parent.addComponent<Recorder>(journal, "p");
+    child.addComponent<Recorder>(journal, "c");
+    Handle<SceneObject> parentHandle(&parent), childHandle(&child);
+    world.step(0.25);
+    journal.clear();
+
+    world.destroy(parent);
+    world.destroy(parent);
+    EXPECT_TRUE(parentHandle) << "still there until the destroy pass";
+    EXPECT_TRUE(parent.isDestroying());
+    world.step(0.25);
+    EXPECT_FALSE(parentHandle);
+    EXPECT_FALSE(childHandle);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p.OnDestroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p.Update"), 0);
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
+TEST_F(WorldTest, DelayedDestroyWaitsForScaledTime) {
+    SceneObject& obj = world.createObject("obj");
+    Handle<SceneObject> h(&obj);
+    world.destroy(obj, 0.5);
+    world.step(0.25);
+    EXPECT_TRUE(h);
+    world.step(0.25);
+    EXPECT_FALSE(h);
+}
+
+TEST_F(WorldTest, DestroyedComponentHandleDiesButObjectStays) {
+    SceneObject& obj = world.createObject("obj");
+    auto& rec = obj.addComponent<Recorder>(journal, "r");
+    Handle<Recorder> h(&rec);
+    world.destroy(rec);
+    world.step(0.25);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(obj.getComponent<Recorder>(), nullptr);
+    EXPECT_NE(world.find("obj"), nullptr);
+}
+
+TEST_F(WorldTest, OnDestroyMayDestroyOthers) {
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    auto& rec = a.addComponent<Recorder>(journal, "a");
+    b.addComponent<Recorder>(journal, "b");
+    Handle<SceneObject> hb(&b);
+    rec.onDestroy = [&] { world.destroy(*hb); };
+    world.destroy(a);
+    world.step(0.25);
+    EXPECT_FALSE(hb);
+}
+
+TEST_F(WorldTest, DeactivationCallsOnDisableAndReactivationOnEnable) {
+    SceneObject& parent = world.createObject("parent");
+    SceneObject& child = world.createObject("child", &parent);
+    child.addComponent<Recorder>(journal, "c");
+    journal.clear();
+    parent.setActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    world.step(0.25);
+    parent.setActive(true);
+    EXPECT_EQ(journal, (Journal{"c.OnDisable", "c.OnEnable"})) << "no updates while inactive";
+}
+
+TEST_F(WorldTest, ComponentOnInactiveObjectAwakensAtFirstActivation) {
+    SceneObject& obj = world.createObject("obj");
+    obj.setActive(false);
+    obj.addComponent<Recorder>(journal, "r");
+    EXPECT_TRUE(journal.empty());
+    obj.setActive(true);
+    EXPECT_EQ(journal, (Journal{"r.Awake", "r.OnEnable"}));
+}
+
+TEST_F(WorldTest, CallbackExceptionIsLoggedAndFrameGoesOn) {
+    CapturingLogSink log;
+    world.createObject("t").addComponent<Thrower>();
+    world.createObject("r").addComponent<Recorder>(journal, "r");
+    world.step(0.25);
+    EXPECT_TRUE(log.contains("Thrower.Update failed: boom"));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "r.Update"), journal.end());
+}
+
+TEST_F(WorldTest, KeptObjectsSurviveSceneUnload) {
+    SceneObject& kept = world.createObject("kept");
+    world.keepAcrossSceneLoads(kept);
+    SceneObject& scenic = world.createObject("scenic");
+    Handle<SceneObject> hk(&kept), hs(&scenic);
+    world.unloadSceneObjects();
+    world.step(0.25);
+    EXPECT_TRUE(hk);
+    EXPECT_FALSE(hs);
+}
+
+TEST_F(WorldTest, MessageToMissingObjectIsLogged) {
+    CapturingLogSink log;
+    world.postMessage("nobody", "Ping", "");
+    world.step(0.25);
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST_F(WorldTest, FindSeesActiveObjectsOnly) {
+    SceneObject& a = world.createObject("a");
+    EXPECT_EQ(world.find("a"), &a);
+    a.setActive(false);
+    EXPECT_EQ(world.find("a"), nullptr);
+}
+
+TEST(HandleTest, SlotReuseNeverRevivesAnOldHandle) {
+    World world;
+    Handle<SceneObject> first(&world.createObject("first"));
+    world.destroy(*first);
+    world.step(0.25);
+    SceneObject& second = world.createObject("second");
+    EXPECT_FALSE(first);
+    EXPECT_NE(first.id(), Handle<SceneObject>(&second).id());
+}
+
+}  // namespace
+}  // namespace keel::platform
