@@ -14,7 +14,8 @@ namespace keel::platform {
 namespace {
 
 void setError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+    if (error)
+        *error = std::move(text);
 }
 
 std::string errnoText(std::string_view what, const std::string& path) {
@@ -25,7 +26,8 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -45,7 +47,8 @@ bool writeAll(int fd, std::span<const std::uint8_t> data) {
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         written += static_cast<std::size_t>(n);
@@ -55,7 +58,8 @@ bool writeAll(int fd, std::span<const std::uint8_t> data) {
 
 std::string tempPathFor(const std::string& path) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(Random::shared().range(0, 0x7FFFFFFF)));
+    std::snprintf(suffix, sizeof suffix, ".tmp%08x",
+                  static_cast<unsigned>(Random::shared().range(0, 0x7FFFFFFF)));
     return path + suffix;
 }
 
@@ -94,7 +98,8 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         return false;
     }
     bool ok = writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
-    if (!ok) setError(error, errnoText("cannot write", temp));
+    if (!ok)
+        setError(error, errnoText("cannot write", temp));
     if (!fd.close() && ok) {
         ok = false;
         setError(error, errnoText("cannot close", temp));
@@ -103,7 +108,8 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         ok = false;
         setError(error, errnoText("cannot rename onto", path));
     }
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok)
+        ::unlink(temp.c_str());
     return ok;
 }
 

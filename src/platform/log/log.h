@@ -41,8 +41,12 @@ private:
     std::uint64_t frame_ = 0;
 };
 
-inline void logInfo(std::string_view text) { Log::engine().info(text); }
-inline void logError(std::string_view text) { Log::engine().error(text); }
+inline void logInfo(std::string_view text) {
+    Log::engine().info(text);
+}
+inline void logError(std::string_view text) {
+    Log::engine().error(text);
+}
 
 // Collects every line while it lives; tests read what was logged.
 class CapturingLogSink : public LogSink {

@@ -15,14 +15,16 @@ void PlayerPrefs::open(const std::string& folder) {
     file_ = folder + "/prefs.json";
     values_.clear();
     auto bytes = readWholeFile(file_);
-    if (!bytes) return;
+    if (!bytes)
+        return;
     Json doc = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
     if (!doc.is_object()) {
         logError("player preferences unreadable, starting empty: " + file_);
         return;
     }
     for (auto& [key, value] : doc.items()) {
-        if (value.is_number_integer()) values_[key] = value.get<int>();
+        if (value.is_number_integer())
+            values_[key] = value.get<int>();
     }
 }
 
@@ -31,12 +33,16 @@ int PlayerPrefs::getInt(const std::string& key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void PlayerPrefs::setInt(const std::string& key, int value) { values_[key] = value; }
+void PlayerPrefs::setInt(const std::string& key, int value) {
+    values_[key] = value;
+}
 
 bool PlayerPrefs::save() const {
-    if (file_.empty()) return false;
+    if (file_.empty())
+        return false;
     Json doc = Json::object();
-    for (const auto& [key, value] : values_) doc[key] = value;
+    for (const auto& [key, value] : values_)
+        doc[key] = value;
     std::string error;
     if (!replaceFileAtomically(file_, doc.dump(), &error)) {
         logError("player preferences not saved: " + error);

@@ -7,10 +7,13 @@ Random& Random::shared() {
     return random;
 }
 
-std::uint8_t Random::byte() { return static_cast<std::uint8_t>(engine_() & 0xFFu); }
+std::uint8_t Random::byte() {
+    return static_cast<std::uint8_t>(engine_() & 0xFFu);
+}
 
 int Random::range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     std::uniform_int_distribution<long long> dist(minInclusive,
                                                   static_cast<long long>(maxExclusive) - 1);
     return static_cast<int>(dist(engine_));

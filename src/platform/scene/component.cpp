@@ -5,18 +5,24 @@
 
 namespace keel::platform {
 
-World& Component::world() const { return owner_->world(); }
+World& Component::world() const {
+    return owner_->world();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_->activeInHierarchy();
 }
 
-bool Component::isDestroying() const { return destroying_ || owner_->isDestroying(); }
+bool Component::isDestroying() const {
+    return destroying_ || owner_->isDestroying();
+}
 
 void Component::setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
+    if (enabled == enabled_)
+        return;
     enabled_ = enabled;
-    if (isDestroying() || !owner_->activeInHierarchy()) return;
+    if (isDestroying() || !owner_->activeInHierarchy())
+        return;
     if (enabled) {
         world().componentActivated(*this);
     } else {

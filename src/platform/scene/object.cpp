@@ -22,18 +22,22 @@ ObjectId ObjectTable::add(Object* object) {
 }
 
 void ObjectTable::remove(ObjectId id) {
-    if (id.generation == 0 || id.index >= slots_.size()) return;
+    if (id.generation == 0 || id.index >= slots_.size())
+        return;
     Slot& slot = slots_[id.index];
-    if (slot.generation != id.generation || !slot.object) return;
+    if (slot.generation != id.generation || !slot.object)
+        return;
     slot.object = nullptr;
     ++slot.generation;
-    if (slot.generation == 0) slot.generation = 1;
+    if (slot.generation == 0)
+        slot.generation = 1;
     free_.push_back(id.index);
     --live_;
 }
 
 Object* ObjectTable::find(ObjectId id) const {
-    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    if (id.generation == 0 || id.index >= slots_.size())
+        return nullptr;
     const Slot& slot = slots_[id.index];
     return slot.generation == id.generation ? slot.object : nullptr;
 }

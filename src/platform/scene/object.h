@@ -65,7 +65,8 @@ template <class T>
 class Handle {
 public:
     Handle() = default;
-    Handle(T* object) : id_(object ? object->objectId() : ObjectId{}) {}  // NOLINT: implicit by design
+    Handle(T* object)
+        : id_(object ? object->objectId() : ObjectId{}) {}  // NOLINT: implicit by design
 
     T* get() const { return static_cast<T*>(ObjectTable::shared().find(id_)); }
     T* operator->() const { return get(); }

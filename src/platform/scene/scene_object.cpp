@@ -13,16 +13,19 @@ SceneObject::~SceneObject() = default;
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* node = this; node; node = node->parent_) {
-        if (!node->activeSelf_) return false;
+        if (!node->activeSelf_)
+            return false;
     }
     return true;
 }
 
 void SceneObject::setActive(bool active) {
-    if (active == activeSelf_) return;
+    if (active == activeSelf_)
+        return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    if (parentActive && !destroying_) propagateActivation(active);
+    if (parentActive && !destroying_)
+        propagateActivation(active);
 }
 
 // Called on a subtree whose effective activity just changed to nowActive.
@@ -38,24 +41,29 @@ void SceneObject::propagateActivation(bool nowActive) {
     }
     for (std::size_t i = 0; i < children_.size(); ++i) {
         SceneObject* child = children_[i];
-        if (child->activeSelf_) child->propagateActivation(nowActive);
+        if (child->activeSelf_)
+            child->propagateActivation(nowActive);
     }
 }
 
 void SceneObject::setParent(SceneObject* parent) {
-    if (parent == parent_ || parent == this) return;
+    if (parent == parent_ || parent == this)
+        return;
     for (SceneObject* p = parent; p; p = p->parent_) {
-        if (p == this) return;  // would make a cycle
+        if (p == this)
+            return;  // would make a cycle
     }
     const bool wasActive = activeInHierarchy();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
         scene_ = parent_->scene_;
     }
     const bool isActive = activeInHierarchy();
-    if (wasActive != isActive && !destroying_) propagateActivation(isActive);
+    if (wasActive != isActive && !destroying_)
+        propagateActivation(isActive);
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -70,7 +78,8 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         node = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
@@ -79,7 +88,8 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 
 Vec3 SceneObject::position() const {
     Vec3 local = transform_.localPosition;
-    if (!parent_) return local;
+    if (!parent_)
+        return local;
     const Vec3& s = parent_->transform_.localScale;
     return parent_->position() + Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
@@ -92,7 +102,8 @@ void SceneObject::setPosition(const Vec3& world) {
     Vec3 offset = world - parent_->position();
     const Vec3& s = parent_->transform_.localScale;
     auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    transform_.localPosition = {divide(offset.x, s.x), divide(offset.y, s.y), divide(offset.z, s.z)};
+    transform_.localPosition = {divide(offset.x, s.x), divide(offset.y, s.y),
+                                divide(offset.z, s.z)};
 }
 
 void SceneObject::attach(std::unique_ptr<Component> component) {

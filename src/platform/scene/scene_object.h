@@ -67,7 +67,8 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+                return t;
         }
         return nullptr;
     }
@@ -82,6 +83,7 @@ public:
 
 private:
     friend class World;
+    friend class SceneBuilder;
 
     void attach(std::unique_ptr<Component> component);
     void propagateActivation(bool nowActive);
@@ -100,10 +102,13 @@ private:
 
 template <class T>
 T* SceneObject::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (T* own = getComponent<T>()) return own;
+    if (!includeInactive && !activeInHierarchy())
+        return nullptr;
+    if (T* own = getComponent<T>())
+        return own;
     for (SceneObject* child : children_) {
-        if (T* found = child->getComponentInChildren<T>(includeInactive)) return found;
+        if (T* found = child->getComponentInChildren<T>(includeInactive))
+            return found;
     }
     return nullptr;
 }
@@ -111,7 +116,8 @@ T* SceneObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 T* SceneObject::getComponentInParent() const {
     for (const SceneObject* node = this; node; node = node->parent_) {
-        if (T* found = node->getComponent<T>()) return found;
+        if (T* found = node->getComponent<T>())
+            return found;
     }
     return nullptr;
 }
@@ -119,9 +125,11 @@ T* SceneObject::getComponentInParent() const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy()) return out;
+    if (!includeInactive && !activeInHierarchy())
+        return out;
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+            out.push_back(t);
     }
     for (SceneObject* child : children_) {
         auto more = child->getComponentsInChildren<T>(includeInactive);

@@ -19,33 +19,42 @@ void compactHandles(std::vector<Handle<T>>& handles) {
 
 }  // namespace
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() : previous_(g_current) {
+    g_current = this;
+}
 
 World::~World() {
     tasks_.stopAll();
     // Tear down roots first; children go with their parents.
     for (auto& object : objects_) {
-        if (object && !object->parent_) markDestroying(*object);
+        if (object && !object->parent_)
+            markDestroying(*object);
     }
     for (auto& object : objects_) {
-        if (object && !object->parent_) tearDown(*object);
+        if (object && !object->parent_)
+            tearDown(*object);
     }
     objects_.clear();
-    if (g_current == this) g_current = previous_;
+    if (g_current == this)
+        g_current = previous_;
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
     auto object = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *object;
     objects_.push_back(std::move(object));
-    if (parent) ref.setParent(parent);
+    if (parent)
+        ref.setParent(parent);
     return ref;
 }
 
 void World::destroy(SceneObject& object, double delaySeconds) {
-    if (object.destroying_) return;
+    if (object.destroying_)
+        return;
     if (delaySeconds > 0.0) {
         delayed_.push_back({Handle<SceneObject>(&object), clock_.time + delaySeconds});
         return;
@@ -55,7 +64,8 @@ void World::destroy(SceneObject& object, double delaySeconds) {
 }
 
 void World::destroy(Component& component) {
-    if (component.isDestroying()) return;
+    if (component.isDestroying())
+        return;
     component.destroying_ = true;
     tasks_.stopAllOwnedBy(&component);
     pendingComponents_.push_back(Handle<Component>(&component));
@@ -64,22 +74,27 @@ void World::destroy(Component& component) {
 void World::destroyImmediate(SceneObject& object) {
     markDestroying(object);
     tearDown(object);
-    std::erase_if(objects_, [](const auto& o) { return o && o->destroying_ && !o->objectId().generation; });
+    std::erase_if(objects_,
+                  [](const auto& o) { return o && o->destroying_ && !o->objectId().generation; });
     compactComponents();
 }
 
 void World::keepAcrossSceneLoads(SceneObject& object) {
     SceneObject* root = &object;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     root->keep_ = true;
     root->scene_ = -1;
 }
 
 void World::markDestroying(SceneObject& object) {
-    if (object.destroying_) return;
+    if (object.destroying_)
+        return;
     object.destroying_ = true;
-    for (auto& c : object.components_) tasks_.stopAllOwnedBy(c.get());
-    for (SceneObject* child : object.children_) markDestroying(*child);
+    for (auto& c : object.components_)
+        tasks_.stopAllOwnedBy(c.get());
+    for (SceneObject* child : object.children_)
+        markDestroying(*child);
 }
 
 template <class Fn>
@@ -101,7 +116,8 @@ void World::registerComponent(Component& component) {
 }
 
 void World::componentActivated(Component& c) {
-    if (c.isDestroying()) return;
+    if (c.isDestroying())
+        return;
     if (!c.awoken_) {
         c.awoken_ = true;
         guarded(c, "Awake", [&] { c.Awake(); });
@@ -118,7 +134,8 @@ void World::componentDeactivated(Component& c) {
 }
 
 void World::componentDisabled(Component& c) {
-    if (!c.enableCalled_) return;
+    if (!c.enableCalled_)
+        return;
     c.enableCalled_ = false;
     guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
@@ -151,7 +168,8 @@ void World::deliverMessages() {
         if (target) {
             for (std::size_t i = 0; i < target->components_.size(); ++i) {
                 Component& c = *target->components_[i];
-                if (c.isDestroying()) continue;
+                if (c.isDestroying())
+                    continue;
                 guarded(c, m.method.c_str(), [&] { handled |= c.OnMessage(m.method, m.argument); });
             }
         }
@@ -166,7 +184,8 @@ void World::runHooks(FramePhase phase) {
     // Index loop: a hook may add hooks (they run from the next frame on).
     const std::size_t count = hooks_.size();
     for (std::size_t i = 0; i < count && i < hooks_.size(); ++i) {
-        if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
+        if (hooks_[i].phase != phase || !hooks_[i].fn)
+            continue;
         try {
             hooks_[i].fn();
         } catch (const std::exception& e) {
@@ -183,7 +202,8 @@ World::HookId World::addFrameHook(FramePhase phase, std::function<void()> hook) 
 
 void World::removeFrameHook(HookId id) {
     for (auto& h : hooks_) {
-        if (h.id == id) h.fn = nullptr;
+        if (h.id == id)
+            h.fn = nullptr;
     }
     std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }
@@ -191,7 +211,8 @@ void World::removeFrameHook(HookId id) {
 void World::runFixedSteps() {
     fixedAccumulator_ += clock_.deltaTime;
     int steps = 0;
-    while (fixedAccumulator_ + 1e-9 >= FrameClock::kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    while (fixedAccumulator_ + 1e-9 >= FrameClock::kFixedDeltaTime &&
+           steps < kMaxFixedStepsPerFrame) {
         fixedAccumulator_ -= FrameClock::kFixedDeltaTime;
         ++steps;
         const std::size_t count = components_.size();
@@ -202,7 +223,8 @@ void World::runFixedSteps() {
             }
         }
     }
-    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0.0;
+    if (steps == kMaxFixedStepsPerFrame)
+        fixedAccumulator_ = 0.0;
 }
 
 void World::runStarts() {
@@ -237,7 +259,8 @@ void World::runLateUpdates() {
 }
 
 void World::runDueDestroys() {
-    if (delayed_.empty()) return;
+    if (delayed_.empty())
+        return;
     for (auto& d : delayed_) {
         if (d.object && clock_.time >= d.dueTime) {
             destroy(*d.object);
@@ -248,26 +271,31 @@ void World::runDueDestroys() {
 }
 
 void World::destroyPass() {
-    if (pendingObjects_.empty() && pendingComponents_.empty()) return;
+    if (pendingObjects_.empty() && pendingComponents_.empty())
+        return;
     // OnDestroy may destroy more; loop until nothing is pending.
-    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty());
+         ++round) {
         auto components = std::move(pendingComponents_);
         pendingComponents_.clear();
         for (auto& h : components) {
             Component* c = h.get();
-            if (!c || c->destroyed_) continue;
+            if (!c || c->destroyed_)
+                continue;
             componentDisabled(*c);
             c->destroyed_ = true;
             guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
             c->unregister();
             auto& list = c->owner_->components_;
-            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            std::replace(components_.begin(), components_.end(), c,
+                         static_cast<Component*>(nullptr));
             std::erase_if(list, [&](const auto& p) { return p.get() == c; });
         }
         auto objects = std::move(pendingObjects_);
         pendingObjects_.clear();
         for (auto& h : objects) {
-            if (SceneObject* o = h.get()) tearDown(*o);
+            if (SceneObject* o = h.get())
+                tearDown(*o);
         }
         std::erase_if(objects_, [](const auto& o) { return !o->objectId().generation; });
     }
@@ -278,31 +306,39 @@ void World::destroyPass() {
 // components. The SceneObject itself is freed by the caller's erase of
 // objects_ (its id is already cleared so handles read none).
 void World::tearDown(SceneObject& object) {
-    for (std::size_t i = 0; i < object.children_.size(); ++i) tearDown(*object.children_[i]);
+    for (std::size_t i = 0; i < object.children_.size(); ++i)
+        tearDown(*object.children_[i]);
     for (auto& c : object.components_) {
-        if (c->destroyed_) continue;
+        if (c->destroyed_)
+            continue;
         componentDisabled(*c);
         c->destroyed_ = true;
         guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
     }
     for (auto& c : object.components_) {
-        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        std::replace(components_.begin(), components_.end(), c.get(),
+                     static_cast<Component*>(nullptr));
         c->unregister();
     }
     object.components_.clear();
-    if (object.parent_ && !object.parent_->destroying_) std::erase(object.parent_->children_, &object);
+    if (object.parent_ && !object.parent_->destroying_)
+        std::erase(object.parent_->children_, &object);
     object.children_.clear();
     object.unregister();
 }
 
-void World::compactComponents() { std::erase(components_, nullptr); }
+void World::compactComponents() {
+    std::erase(components_, nullptr);
+}
 
 SceneObject* World::find(std::string_view name) const {
     for (const auto& o : objects_) {
-        if (o && !o->parent_ && o->name_ == name && o->activeInHierarchy() && !o->destroying_) return o.get();
+        if (o && !o->parent_ && o->name_ == name && o->activeInHierarchy() && !o->destroying_)
+            return o.get();
     }
     for (const auto& o : objects_) {
-        if (o && o->name_ == name && o->activeInHierarchy() && !o->destroying_) return o.get();
+        if (o && o->name_ == name && o->activeInHierarchy() && !o->destroying_)
+            return o.get();
     }
     return nullptr;
 }
@@ -310,7 +346,8 @@ SceneObject* World::find(std::string_view name) const {
 std::vector<SceneObject*> World::roots() const {
     std::vector<SceneObject*> out;
     for (const auto& o : objects_) {
-        if (o && !o->parent_ && !o->destroying_) out.push_back(o.get());
+        if (o && !o->parent_ && !o->destroying_)
+            out.push_back(o.get());
     }
     return out;
 }
@@ -322,8 +359,10 @@ void World::postMessage(std::string objectName, std::string method, std::string 
 
 void World::unloadSceneObjects(int scene) {
     for (SceneObject* root : roots()) {
-        if (root->keep_) continue;
-        if (scene >= 0 && root->scene_ != scene) continue;
+        if (root->keep_)
+            continue;
+        if (scene >= 0 && root->scene_ != scene)
+            continue;
         destroy(*root);
     }
 }
@@ -331,14 +370,16 @@ void World::unloadSceneObjects(int scene) {
 void World::sendApplicationPause(bool paused) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->isActiveAndEnabled()) guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+        if (c && c->isActiveAndEnabled())
+            guarded(*c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
     }
 }
 
 void World::sendApplicationQuit() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && !c->destroyed_) guarded(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+        if (c && !c->destroyed_)
+            guarded(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
     }
 }
 

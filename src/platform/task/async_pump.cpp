@@ -4,7 +4,9 @@
 
 namespace keel::platform {
 
-Pollable::~Pollable() { AsyncPump::shared().remove(this); }
+Pollable::~Pollable() {
+    AsyncPump::shared().remove(this);
+}
 
 AsyncPump& AsyncPump::shared() {
     static AsyncPump pump;
@@ -12,12 +14,14 @@ AsyncPump& AsyncPump::shared() {
 }
 
 void AsyncPump::add(Pollable* item) {
-    if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+    if (std::find(items_.begin(), items_.end(), item) == items_.end())
+        items_.push_back(item);
 }
 
 void AsyncPump::remove(Pollable* item) {
     auto it = std::find(items_.begin(), items_.end(), item);
-    if (it == items_.end()) return;
+    if (it == items_.end())
+        return;
     if (pumping_) {
         *it = nullptr;  // compacted after the pump
     } else {
@@ -33,7 +37,8 @@ void AsyncPump::pump() {
         Pollable* item = items_[i];
         if (item && item->poll()) {
             // poll() may have removed or even destroyed items; look again.
-            if (items_[i] == item) items_[i] = nullptr;
+            if (items_[i] == item)
+                items_[i] = nullptr;
         }
     }
     std::erase(items_, nullptr);
@@ -41,8 +46,8 @@ void AsyncPump::pump() {
 }
 
 std::size_t AsyncPump::size() const {
-    return static_cast<std::size_t>(std::count_if(items_.begin(), items_.end(),
-                                                  [](Pollable* p) { return p != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(items_.begin(), items_.end(), [](Pollable* p) { return p != nullptr; }));
 }
 
 }  // namespace keel::platform

@@ -52,7 +52,8 @@ public:
                     p.parentPromise->child = nullptr;
                     p.parentPromise->wait = {};
                 }
-                if (p.parent) return p.parent;
+                if (p.parent)
+                    return p.parent;
                 return std::noop_coroutine();
             }
             void await_resume() noexcept {}
@@ -83,7 +84,8 @@ public:
         bool await_ready() noexcept { return !child || child.promise().done; }
         std::coroutine_handle<> await_suspend(CoHandle parent) noexcept;
         void await_resume() {
-            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+            if (child && child.promise().error)
+                std::rethrow_exception(child.promise().error);
         }
     };
     ChildAwaiter operator co_await() && noexcept { return ChildAwaiter{handle_}; }
@@ -91,7 +93,8 @@ public:
 private:
     explicit Task(CoHandle h) : handle_(h) {}
     void reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     CoHandle handle_;
@@ -135,6 +138,8 @@ struct WaitFor {
     void await_resume() noexcept {}
 };
 
-inline WaitFor operator co_await(const AsyncOperation& op) { return WaitFor(op); }
+inline WaitFor operator co_await(const AsyncOperation& op) {
+    return WaitFor(op);
+}
 
 }  // namespace keel::platform

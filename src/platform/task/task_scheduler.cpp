@@ -12,7 +12,8 @@ namespace {
 
 Task::promise_type& innermostOf(Task::promise_type& root) {
     Task::promise_type* p = &root;
-    while (p->child) p = p->child;
+    while (p->child)
+        p = p->child;
     return *p;
 }
 
@@ -28,10 +29,13 @@ void logTaskError(const std::exception_ptr& error) {
 
 }  // namespace
 
-TaskScheduler::~TaskScheduler() { entries_.clear(); }
+TaskScheduler::~TaskScheduler() {
+    entries_.clear();
+}
 
 TaskId TaskScheduler::start(Component* owner, Task task) {
-    if (!task.valid()) return 0;
+    if (!task.valid())
+        return 0;
     if (owner && (!owner->sceneObject().activeInHierarchy() || owner->isDestroying())) {
         logError("task not started: its scene object '" + owner->sceneObject().name() +
                  "' is inactive");
@@ -49,7 +53,8 @@ TaskId TaskScheduler::start(Component* owner, Task task) {
     TaskId id = ref.id;
     bool alive = !ref.task.done() && !ref.killed;
     finishIfEnded(ref);
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
     return alive ? id : 0;
 }
 
@@ -62,10 +67,12 @@ void TaskScheduler::runStep(Entry& entry, std::coroutine_handle<> step) {
 }
 
 void TaskScheduler::finishIfEnded(Entry& entry) {
-    if (!entry.task.valid()) return;
+    if (!entry.task.valid())
+        return;
     auto& root = entry.task.handle().promise();
     if (root.done) {
-        if (root.error) logTaskError(root.error);
+        if (root.error)
+            logTaskError(root.error);
         entry.task = Task();
     } else if (entry.killed) {
         entry.task = Task();  // destroys the suspended frame and its children
@@ -76,29 +83,36 @@ void TaskScheduler::stop(TaskId id) {
     for (auto& entry : entries_) {
         if (entry && entry->id == id) {
             entry->killed = true;
-            if (!entry->running) finishIfEnded(*entry);
+            if (!entry->running)
+                finishIfEnded(*entry);
         }
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void TaskScheduler::stopAllOwnedBy(const Component* owner) {
     for (auto& entry : entries_) {
         if (entry && entry->owned && entry->owner.get() == owner) {
             entry->killed = true;
-            if (!entry->running) finishIfEnded(*entry);
+            if (!entry->running)
+                finishIfEnded(*entry);
         }
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void TaskScheduler::stopAll() {
     for (auto& entry : entries_) {
-        if (!entry) continue;
+        if (!entry)
+            continue;
         entry->killed = true;
-        if (!entry->running) finishIfEnded(*entry);
+        if (!entry->running)
+            finishIfEnded(*entry);
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 bool TaskScheduler::running(TaskId id) const {
@@ -108,20 +122,22 @@ bool TaskScheduler::running(TaskId id) const {
 }
 
 std::size_t TaskScheduler::count() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) {
-        return e && e->task.valid() && !e->killed;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const auto& e) { return e && e->task.valid() && !e->killed; }));
 }
 
 bool TaskScheduler::ownerAlive(const Entry& entry) const {
-    if (!entry.owned) return true;
+    if (!entry.owned)
+        return true;
     Component* owner = entry.owner.get();
     return owner && !owner->isDestroying() && owner->sceneObject().activeInHierarchy();
 }
 
 bool TaskScheduler::waitOver(const Task::promise_type& p) const {
     const Task::Wait& w = p.wait;
-    if (clock_.frameCount <= w.sinceFrame) return false;  // never in the frame it waited
+    if (clock_.frameCount <= w.sinceFrame)
+        return false;  // never in the frame it waited
     switch (w.kind) {
         case Task::WaitKind::None:
         case Task::WaitKind::Frame:
@@ -143,20 +159,23 @@ void TaskScheduler::resumeAll() {
     const std::size_t count = entries_.size();  // tasks started now wait for the next frame
     for (std::size_t i = 0; i < count; ++i) {
         Entry* entry = entries_[i].get();
-        if (!entry || !entry->task.valid()) continue;
+        if (!entry || !entry->task.valid())
+            continue;
         if (entry->killed || !ownerAlive(*entry)) {
             entry->killed = true;
             finishIfEnded(*entry);
             continue;
         }
         Task::promise_type& innermost = innermostOf(entry->task.handle().promise());
-        if (!waitOver(innermost)) continue;
+        if (!waitOver(innermost))
+            continue;
         innermost.wait = {};
         runStep(*entry, std::coroutine_handle<Task::promise_type>::from_promise(innermost));
         finishIfEnded(*entry);
     }
     --depth_;
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void TaskScheduler::compact() {

@@ -32,14 +32,16 @@ protected:
     void Start() override { note("Start"); }
     void Update() override {
         note("Update");
-        if (onUpdate) onUpdate();
+        if (onUpdate)
+            onUpdate();
     }
     void LateUpdate() override { note("LateUpdate"); }
     void FixedUpdate() override { note("FixedUpdate"); }
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override {
         note("OnDestroy");
-        if (onDestroy) onDestroy();
+        if (onDestroy)
+            onDestroy();
     }
 
 private:
@@ -87,8 +89,8 @@ TEST_F(WorldTest, FrameRunsPhasesInFixedOrder) {
     rec.onUpdate = [&] { world.destroy(obj); };
 
     world.step(0.02);
-    EXPECT_EQ(journal, (Journal{"r.msg:Hello(x)", "r.FixedUpdate", "r.Update", "tweens",
-                                "canvas", "r.OnDisable", "r.OnDestroy"}))
+    EXPECT_EQ(journal, (Journal{"r.msg:Hello(x)", "r.FixedUpdate", "r.Update", "tweens", "canvas",
+                                "r.OnDisable", "r.OnDestroy"}))
         << "a task of an object destroyed in Update is not resumed; no LateUpdate after destroy";
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/json/json.h"
+#include "platform/scene/component.h"
+
+namespace keel::platform {
+
+// Maps component type names, as scenes and templates name them, to factories
+// and to setters for their serialised fields.
+class ComponentRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+    using FieldSetter = std::function<void(Component&, const Json& value)>;
+
+    static ComponentRegistry& shared();
+
+    void add(const std::string& typeName, Factory factory,
+             std::map<std::string, FieldSetter> fields = {});
+
+    template <class T>
+    void add(const std::string& typeName, std::map<std::string, FieldSetter> fields = {}) {
+        add(
+            typeName, [] { return std::unique_ptr<Component>(new T()); }, std::move(fields));
+    }
+
+    // A typed field setter: fn(T&, const Json&).
+    template <class T, class Fn>
+    static FieldSetter field(Fn fn) {
+        return [fn](Component& c, const Json& value) { fn(static_cast<T&>(c), value); };
+    }
+
+    bool contains(const std::string& typeName) const { return types_.count(typeName) != 0; }
+
+    // Makes a component of the type with its fields set, not yet attached.
+    // Unknown types give none; unknown or ill-typed fields are logged and skipped.
+    std::unique_ptr<Component> make(const std::string& typeName, const Json& fields) const;
+
+private:
+    struct Type {
+        Factory factory;
+        std::map<std::string, FieldSetter> fields;
+    };
+    std::map<std::string, Type> types_;
+};
+
+}  // namespace keel::platform

@@ -1,0 +1,106 @@
+#include "platform/scene/scene_manager.h"
+
+#include <algorithm>
+
+#include "platform/json/json.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_builder.h"
+#include "platform/scene/world.h"
+
+namespace keel::platform {
+
+SceneLoadRequest::SceneLoadRequest(World& world, std::string sceneName,
+                                   std::optional<std::string> json, SceneLoadMode mode)
+    : world_(world), name_(std::move(sceneName)), json_(std::move(json)), mode_(mode) {
+    AsyncPump::shared().add(this);
+}
+
+bool SceneLoadRequest::poll() {
+    if (done_)
+        return true;
+    if (stage_ == 0) {
+        stage_ = 1;
+        progress_ = 0.9f;
+        return false;
+    }
+    build();
+    progress_ = 1.0f;
+    done_ = true;
+    return true;
+}
+
+void SceneLoadRequest::build() {
+    if (!json_) {
+        logError("scene '" + name_ +
+                 "' couldn't be loaded: it is not in a loaded bundle or the build");
+        failed_ = true;
+        return;
+    }
+    Json doc = Json::parse(*json_, nullptr, false);
+    if (!doc.is_object()) {
+        logError("scene '" + name_ + "' is not a valid scene document");
+        failed_ = true;
+        return;
+    }
+    if (mode_ == SceneLoadMode::Single)
+        world_.unloadSceneObjects();
+    const int previous = world_.activeScene();
+    world_.setActiveScene(SceneManager::shared().nextSceneId());
+    SceneBuilder(world_).buildScene(doc);
+    if (mode_ == SceneLoadMode::Additive)
+        world_.setActiveScene(previous);
+}
+
+SceneManager& SceneManager::shared() {
+    static SceneManager manager;
+    return manager;
+}
+
+int SceneManager::addSource(Source source) {
+    int id = nextSource_++;
+    sources_.emplace_back(id, std::move(source));
+    return id;
+}
+
+void SceneManager::removeSource(int id) {
+    std::erase_if(sources_, [id](const auto& s) { return s.first == id; });
+}
+
+std::optional<std::string> SceneManager::findScene(const std::string& name) const {
+    for (const auto& [id, source] : sources_) {
+        if (auto json = source(name))
+            return json;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world,
+                                                               const std::string& name,
+                                                               SceneLoadMode mode) {
+    return track(std::make_shared<SceneLoadRequest>(world, name, findScene(name), mode));
+}
+
+std::shared_ptr<SceneLoadRequest> SceneManager::track(std::shared_ptr<SceneLoadRequest> request) {
+    std::erase_if(inFlight_, [](const auto& r) { return r->isDone(); });
+    inFlight_.push_back(request);
+    return request;
+}
+
+std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world, int buildIndex,
+                                                               SceneLoadMode mode) {
+    std::optional<std::string> json;
+    if (buildIndex >= 0 && static_cast<std::size_t>(buildIndex) < buildScenes_.size()) {
+        json = buildScenes_[static_cast<std::size_t>(buildIndex)];
+    }
+    return track(
+        std::make_shared<SceneLoadRequest>(world, "#" + std::to_string(buildIndex), json, mode));
+}
+
+bool SceneManager::loadScene(World& world, int buildIndex, SceneLoadMode mode) {
+    auto request = loadSceneAsync(world, buildIndex, mode);
+    while (!request->isDone())
+        request->poll();
+    return !request->failed();
+}
+
+}  // namespace keel::platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/task/async_operation.h"
+#include "platform/task/async_pump.h"
+
+namespace keel::platform {
+
+class World;
+
+enum class SceneLoadMode { Single, Additive };
+
+// An asynchronous scene load: progress reaches 0.9 while the scene is read,
+// then the scene is built and the load is done (1) at a later frame.
+class SceneLoadRequest : public AsyncOperation, public Pollable {
+public:
+    SceneLoadRequest(World& world, std::string sceneName, std::optional<std::string> json,
+                     SceneLoadMode mode);
+    bool isDone() const override { return done_; }
+    float progress() const override { return progress_; }
+    bool failed() const { return failed_; }
+    const std::string& sceneName() const { return name_; }
+    bool poll() override;
+
+private:
+    void build();
+
+    World& world_;
+    std::string name_;
+    std::optional<std::string> json_;
+    SceneLoadMode mode_;
+    int stage_ = 0;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// Loads scenes by name from the registered sources (bundles register one for
+// the scenes of loaded bundles) or by build index from the content folder's
+// build scenes.
+class SceneManager {
+public:
+    // Answers a scene's JSON text by name, or nothing.
+    using Source = std::function<std::optional<std::string>(const std::string& name)>;
+
+    static SceneManager& shared();
+
+    int addSource(Source source);
+    void removeSource(int id);
+
+    // Build scenes: index -> JSON text of the scene document.
+    void setBuildScenes(std::vector<std::string> scenes) { buildScenes_ = std::move(scenes); }
+    std::size_t buildSceneCount() const { return buildScenes_.size(); }
+
+    std::shared_ptr<SceneLoadRequest> loadSceneAsync(World& world, const std::string& name,
+                                                     SceneLoadMode mode);
+    std::shared_ptr<SceneLoadRequest> loadSceneAsync(World& world, int buildIndex,
+                                                     SceneLoadMode mode);
+    // Synchronous form: the scene is built before the call returns.
+    bool loadScene(World& world, int buildIndex, SceneLoadMode mode);
+
+    std::optional<std::string> findScene(const std::string& name) const;
+    int nextSceneId() { return ++lastSceneId_; }
+
+private:
+    std::shared_ptr<SceneLoadRequest> track(std::shared_ptr<SceneLoadRequest> request);
+
+    std::vector<std::pair<int, Source>> sources_;
+    std::vector<std::shared_ptr<SceneLoadRequest>> inFlight_;  // loads go on unheld
+    std::vector<std::string> buildScenes_;
+    int nextSource_ = 1;
+    int lastSceneId_ = 0;
+};
+
+}  // namespace keel::platform
