@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace keel::pack {
+
+using Args = std::span<const std::string_view>;
+
+// Exit code of a command called with arguments it does not take; the dispatcher
+// then prints the usage text.
+inline constexpr int kExitUsage = 2;
+
+// One subcommand: "keel-pack NAME ARGS...". run receives the arguments after NAME
+// and returns the process exit code. Each command lives in its own file and is
+// listed once in main.cpp.
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    int (*run)(Args args);
+};
+
+Command envelopeCommand();
+
+}  // namespace keel::pack

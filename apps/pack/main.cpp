@@ -1,0 +1,45 @@
+#include <array>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+
+namespace keel::pack {
+namespace {
+
+const std::array kCommands{envelopeCommand()};
+
+void printUsage(std::ostream& out) {
+    out << "usage:\n";
+    for (const Command& command : kCommands)
+        out << "  keel-pack " << command.usage << "\n";
+}
+
+const Command* findCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+int dispatch(Args args) {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        printUsage(std::cout);
+        return 0;
+    }
+    const Command* command = args.empty() ? nullptr : findCommand(args[0]);
+    const int code = command ? command->run(args.subspan(1)) : kExitUsage;
+    if (code == kExitUsage)
+        printUsage(std::cerr);
+    return code;
+}
+
+}  // namespace
+}  // namespace keel::pack
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return keel::pack::dispatch(args);
+}

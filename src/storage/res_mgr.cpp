@@ -1,0 +1,71 @@
+#include "storage/res_mgr.h"
+
+#include <cstdio>
+
+#include "platform/log/log.h"
+
+namespace keel {
+namespace {
+
+// Control bytes as \xNN, so a refused name reads clearly in one log line.
+std::string printable(std::string_view name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ResMgr::PathToUrl(std::string_view path) {
+    if (path.find("://") != std::string_view::npos)
+        return std::string(path);
+    return "file://" + std::string(path);
+}
+
+void ResMgr::SetRoots(const platform::AppFolders& folders) {
+    StreamingPath = folders.packaged + "/";
+    DownloadPath = folders.persistent + "/" + std::string(abDir) + "/";
+    StreamingURL = PathToUrl(StreamingPath);
+    DownloadURL = PathToUrl(DownloadPath);
+}
+
+void ResMgr::Reset() {
+    init = false;
+    s_streamingVer.clear();
+    s_downloadVer.clear();
+    s_abv = ABVersion{};
+    StreamingPath.clear();
+    StreamingURL.clear();
+    DownloadPath.clear();
+    DownloadURL.clear();
+    findex_dic.reset();
+    df.reset();
+    Bytes().swap(fdata);
+    bspecial = false;
+}
+
+bool ResMgr::IsSafeBundleName(std::string_view name) {
+    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+bool ResMgr::RefuseUnsafe(const std::string& name) {
+    if (IsSafeBundleName(name))
+        return false;
+    platform::logError("refused unsafe bundle name: " + printable(name));
+    return true;
+}
+
+void ResMgr::CheckSpecial() {
+    bspecial = false;
+}
+
+}  // namespace keel

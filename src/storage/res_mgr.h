@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/fs/app_folders.h"
+#include "storage/ab_version.h"
+
+namespace keel {
+
+// The resource store on disk: the packaged root (read-only app assets) and the
+// download root (where hot updates put bundles), the version table of each, the
+// envelope that wraps version tables and manifests, and the packed resource store
+// (off unless bspecial is set). Static members only; main thread only.
+class ResMgr {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    ResMgr() = delete;
+
+    // File name of the version table, the same in both roots.
+    static constexpr std::string_view verFile = "DqznwqKqjhSjw";
+    // The download folder inside the persistent data folder.
+    static constexpr std::string_view abDir = "QxiTd";
+    // Key of the scrambled script folders, handed to the script loader at start-up.
+    static constexpr std::array<std::uint8_t, 8> res_code{0x3D, 0x91, 0x7E, 0x22,
+                                                          0xB4, 0x58, 0xE6, 0x0F};
+    // Set when the resource start-up task has run.
+    static inline bool init = false;
+
+    static inline ABVersionMap s_streamingVer;
+    // Look-up form of the downloaded table; shares its records with s_abv.
+    static inline ABVersionMap s_downloadVer;
+    // The downloaded table as it is written back; an empty table until loaded.
+    static inline ABVersion s_abv;
+
+    // Roots as folder paths ending in "/" and as URLs; empty until SetRoots.
+    static inline std::string StreamingPath;
+    static inline std::string StreamingURL;
+    static inline std::string DownloadPath;
+    static inline std::string DownloadURL;
+
+    // Data and index files of the packed resource store, in the packaged root.
+    static constexpr std::string_view datafile = "VfOeqvpyBtof";
+    static constexpr std::string_view namefile = "KszCm";
+    // Key of the envelope writer and of the packed resource store.
+    static constexpr std::array<std::uint8_t, 2> magic{0x5A, 0xC3};
+    // Read buffer and copy chunk size of the packed store. Even, so a chunked copy
+    // keeps the key's parity.
+    static constexpr int maxlen = 5 * 1024 * 1024;
+    static_assert(maxlen % 2 == 0);
+
+    struct finfo {
+        int len = 0;
+        int pos = 0;
+    };
+    // Packed store state, set up at its first use while it is on.
+    static inline std::optional<std::unordered_map<std::string, finfo>> findex_dic;
+    static inline std::unique_ptr<std::ifstream> df;
+    static inline Bytes fdata;
+    static inline bool bspecial = false;
+
+    // The bundle holding the scripts, and the scripts' folder inside it.
+    static constexpr std::string_view lua_ab = "core";
+    static constexpr std::string_view lua_ab_path = "lua_ab";
+
+    // --- roots ---------------------------------------------------------------
+
+    // The path itself when it holds "://", else "file://" + path.
+    static std::string PathToUrl(std::string_view path);
+    // StreamingPath = packaged + "/", DownloadPath = persistent + "/QxiTd/", and
+    // their URL forms.
+    static void SetRoots(const platform::AppFolders& folders);
+    // Puts every static back to its start value and closes the packed store.
+    static void Reset();
+
+    // False for a name that must never become a path under the download root:
+    // empty, starting with "/", or holding "..", "\" or NUL.
+    static bool IsSafeBundleName(std::string_view name);
+
+    // --- envelope ------------------------------------------------------------
+
+    // A new envelope around data. rand <= 0: no leading filler and 10 trailing
+    // bytes (L + 18 bytes in all); rand > 0: a random leading filler of 0 to 65535
+    // bytes and rand trailing bytes. Throws std::length_error for a payload of
+    // more than 2^31 - 1 bytes.
+    static Bytes encodeByte(std::span<const std::uint8_t> data, int rand);
+    // The payload of an envelope written with any key. Every length is checked
+    // before anything is read or allocated; a short, negative or overlong length
+    // gives nullopt and a one-line reason in error.
+    static std::optional<Bytes> decodeByte(std::span<const std::uint8_t> data,
+                                           std::string* error = nullptr);
+
+    // --- version tables --------------------------------------------------------
+
+    // An envelope holding version-table JSON, opened and read.
+    static std::optional<ABVersion> ReadVersionTable(std::span<const std::uint8_t> file,
+                                                     std::string* error = nullptr);
+    // True when bundle str with hash md5 must be downloaded. A packaged copy with
+    // that hash is current: its downloaded copy, if recorded, is removed. Unsafe
+    // names are refused (logged, false).
+    static bool CheckUpdate(const std::string& str, const std::string& md5);
+    // Records that the download root holds str with hash md5, and writes the table.
+    static void Save(const std::string& str, const std::string& md5);
+    // Forgets the downloaded copy of str: every record of the name, and its file.
+    // Nothing happens when the name has no downloaded record.
+    static void RemoveFromDownload(const std::string& str);
+    // Writes s_abv, in an envelope, to DownloadPath + verFile through
+    // LuaUtils::SaveFile, whose failure goes to the disk-full hook.
+    static void SaveDownload();
+    // Clears the bundle download cache and deletes the download folder of the
+    // persistent data folder, ignoring errors. The tables in memory stay.
+    static void DoNewPackage();
+
+    // --- packed resource store -------------------------------------------------
+
+    static void CheckSpecial();
+    // A bundle out of the packed store: with useMemory its bytes; without, it is
+    // copied into the download root and none is returned. None at once while the
+    // store is off, when the name is not in it, or when the download root's copy
+    // serves.
+    static std::optional<Bytes> DoSpecialBundle(const std::string& bundlename, bool useMemory);
+    // Reads len bytes into the start of data and unscrambles them, the key
+    // restarting with each call. False on a short read (bytes left as read) or
+    // when len does not fit data.
+    static bool ReadData(std::istream& df, std::span<std::uint8_t> data, int len);
+
+private:
+    static bool RefuseUnsafe(const std::string& name);
+    static void BuildSpecialIndex();
+    static bool LoadSpecialIndex(std::string& error);
+    static bool DownloadCopyServes(const std::string& name, const finfo& entry);
+    static bool EntryInDataFile(const finfo& entry);
+    static std::optional<Bytes> ReadSpecialEntry(const finfo& entry);
+    static bool CopySpecialEntry(const std::string& name, const finfo& entry);
+};
+
+}  // namespace keel

@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/bundle/download_cache.h"
+#include "platform/fs/app_folders.h"
+#include "script_host/files/lua_utils.h"
+#include "storage/res_mgr.h"
+
+namespace keel {
+namespace {
+
+std::string_view asText(const ResMgr::Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::span<const std::uint8_t> asBytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::optional<ABVersion> ResMgr::ReadVersionTable(std::span<const std::uint8_t> file,
+                                                  std::string* error) {
+    const std::optional<Bytes> payload = decodeByte(file, error);
+    if (!payload)
+        return std::nullopt;
+    return ABVersion::fromJson(asText(*payload), error);
+}
+
+bool ResMgr::CheckUpdate(const std::string& str, const std::string& md5) {
+    if (RefuseUnsafe(str))
+        return false;
+    if (const auto packaged = s_streamingVer.find(str);
+        packaged != s_streamingVer.end() && packaged->second->_md5 == md5) {
+        RemoveFromDownload(str);
+        return false;
+    }
+    if (const auto downloaded = s_downloadVer.find(str); downloaded != s_downloadVer.end()) {
+        return downloaded->second->_md5 != md5;
+    }
+    return true;
+}
+
+void ResMgr::Save(const std::string& str, const std::string& md5) {
+    if (RefuseUnsafe(str))
+        return;
+    if (const auto found = s_downloadVer.find(str); found != s_downloadVer.end()) {
+        found->second->_md5 = md5;
+    } else {
+        auto record = std::make_shared<ABVersionData>(ABVersionData{str, md5});
+        s_downloadVer.emplace(str, record);
+        s_abv.gds.push_back(std::move(record));
+    }
+    SaveDownload();
+}
+
+void ResMgr::RemoveFromDownload(const std::string& str) {
+    if (RefuseUnsafe(str))
+        return;
+    if (s_downloadVer.erase(str) == 0)
+        return;
+    LuaUtils::DeleteFile(DownloadPath + str);
+    std::erase_if(s_abv.gds, [&](const ABVersionRecord& record) { return record->_name == str; });
+    SaveDownload();
+}
+
+void ResMgr::SaveDownload() {
+    const Bytes file = encodeByte(asBytes(s_abv.toJson()), -1);
+    LuaUtils::SaveFile(DownloadPath + std::string(verFile), file);
+}
+
+void ResMgr::DoNewPackage() {
+    platform::DownloadCache::shared().clearCache();
+    const std::string& persistent = platform::AppFolders::current().persistent;
+    // Without a persistent folder there is no download folder; never touch "/QxiTd".
+    if (persistent.empty())
+        return;
+    const std::string folder = persistent + "/" + std::string(abDir);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace keel
