@@ -1,0 +1,65 @@
+#include "platform/bundle/hash128.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace keel::platform {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<Hash128> Hash128::parse(std::string_view text) {
+    if (text.size() != 32)
+        return std::nullopt;
+    Digest bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = hexValue(text[2 * i]);
+        const int low = hexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return Hash128(bytes);
+}
+
+std::string Hash128::toString() const {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(32, '0');
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        text[2 * i] = kDigits[bytes_[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes_[i] & 0x0F];
+    }
+    return text;
+}
+
+bool Hash128::isZero() const {
+    return std::all_of(bytes_.begin(), bytes_.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+Hash128 contentHash(std::span<const std::uint8_t> bytes) {
+    Hash128::Digest digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr) != 1 ||
+        length != digest.size()) {
+        throw std::runtime_error("content hash: MD5 digest failed");
+    }
+    return Hash128(digest);
+}
+
+Hash128 contentHash(std::string_view text) {
+    return contentHash(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace keel::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/fs/files.h"
+#include "platform/task/async_operation.h"
+#include "platform/task/async_pump.h"
+
+namespace keel::platform {
+
+// A plain GET request. It starts when made and runs on the shared libcurl
+// multi handle, advanced once per frame by the AsyncPump; it is never done
+// when handed out. A transport failure (no connection, a body cut short, an
+// abort) is a network error with a text; an HTTP status of 400 or more is not:
+// the caller reads statusCode(). Destroying a running request aborts it.
+class WebRequest final : public AsyncOperation, public Pollable {
+public:
+    explicit WebRequest(std::string url);
+    ~WebRequest() override;
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    static std::unique_ptr<WebRequest> get(std::string url) {
+        return std::make_unique<WebRequest>(std::move(url));
+    }
+
+    bool isDone() const override { return done_; }
+    // The download progress.
+    float progress() const override { return downloadProgress(); }
+    // Received body bytes over the announced length, 0 while no length is
+    // known; 1 once done.
+    float downloadProgress() const;
+
+    bool isNetworkError() const { return networkError_; }
+    // The network error's text; empty without one.
+    const std::string& error() const { return error_; }
+    // The HTTP status of the response; 0 before one arrived.
+    long statusCode() const { return statusCode_; }
+    const Bytes& body() const { return body_; }
+    Bytes takeBody() { return std::move(body_); }
+    const std::string& url() const { return url_; }
+
+    // Stops a running transfer: done, with the network error "Request aborted".
+    void abort();
+
+    bool poll() override;
+
+private:
+    friend class CurlMulti;
+
+    struct EasyDeleter {
+        void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    };
+
+    void start();
+    void configure(CURL* easy);
+    void finish(CURLcode result);
+    void failLater(std::string text);
+    void releaseTransfer();
+    static std::size_t onBodyData(char* data, std::size_t size, std::size_t count, void* self);
+
+    std::string url_;
+    std::unique_ptr<CURL, EasyDeleter> easy_;
+    bool attached_ = false;
+    bool done_ = false;
+    bool networkError_ = false;
+    std::string error_;
+    std::string pendingError_;  // a failure found at start, reported at the next poll
+    long statusCode_ = 0;
+    Bytes body_;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace keel::platform

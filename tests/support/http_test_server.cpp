@@ -1,0 +1,347 @@
+#include "http_test_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace keel::test {
+namespace {
+
+constexpr std::size_t kMaxRequestBytes = 16 * 1024;
+
+std::string pathOf(std::string_view target) {
+    const auto query = target.find('?');
+    return std::string(target.substr(0, query));
+}
+
+std::string reasonPhrase(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+    }
+}
+
+bool sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string header(int status, std::size_t contentLength) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
+           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+           std::to_string(contentLength) + "\r\nConnection: close\r\n\r\n";
+}
+
+bool safeRelativePath(const std::string& path) {
+    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find('/', start);
+        const auto segment = path.substr(start, end == std::string::npos ? end : end - start);
+        if (segment == "..")
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+HttpTestServer::HttpTestServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0)
+        throw std::runtime_error("test server: socket failed");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 64) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listenFd_);
+        throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(address.sin_port);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC);
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+HttpTestServer::~HttpTestServer() {
+    stop();
+}
+
+std::string HttpTestServer::baseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string HttpTestServer::url(std::string_view path) const {
+    return baseUrl() + std::string(path);
+}
+
+void HttpTestServer::serve(const std::string& path, std::string body, int status) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::Answer, status, std::move(body), 0};
+}
+
+void HttpTestServer::serve(const std::string& path, std::span<const std::uint8_t> body,
+                           int status) {
+    serve(path, std::string(body.begin(), body.end()), status);
+}
+
+void HttpTestServer::respondStatus(const std::string& path, int status) {
+    serve(path, reasonPhrase(status), status);
+}
+
+void HttpTestServer::cutShort(const std::string& path, std::string body, std::size_t sentBytes) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::CutShort, 200, std::move(body), sentBytes};
+}
+
+void HttpTestServer::holdPartway(const std::string& path, std::string body, std::size_t heldAfter) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::Hold, 200, std::move(body), heldAfter};
+}
+
+void HttpTestServer::releaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    changed_.notify_all();
+}
+
+void HttpTestServer::stall(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::Stall, 0, {}, 0};
+}
+
+void HttpTestServer::remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    routes_.erase(path);
+}
+
+void HttpTestServer::serveFolder(std::string folder) {
+    std::lock_guard lock(mutex_);
+    folder_ = std::move(folder);
+}
+
+std::vector<std::string> HttpTestServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t HttpTestServer::requestCount(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& target : requests_) {
+        if (pathOf(target) == path)
+            ++count;
+    }
+    return count;
+}
+
+void HttpTestServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+std::size_t HttpTestServer::connectionCount() const {
+    std::lock_guard lock(mutex_);
+    return connections_;
+}
+
+void HttpTestServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && !acceptThread_.joinable())
+            return;
+        stopping_ = true;
+        for (int fd : openFds_)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    changed_.notify_all();
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    }
+    if (acceptThread_.joinable())
+        acceptThread_.join();
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(mutex_);
+        workers.swap(workers_);
+    }
+    for (auto& worker : workers)
+        worker.thread.join();
+    if (listenFd_ >= 0)
+        ::close(listenFd_);
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+    listenFd_ = wakeFd_ = -1;
+}
+
+void HttpTestServer::acceptLoop() {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        if ((fds[0].revents & POLLIN) == 0)
+            continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(mutex_);
+        reapFinishedWorkers();
+        if (stopping_ || openFds_.size() >= kMaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        ++connections_;
+        openFds_.insert(fd);
+        auto finished = std::make_shared<bool>(false);
+        workers_.push_back({std::thread([this, fd, finished] {
+                                serveConnection(fd);
+                                std::lock_guard done(mutex_);
+                                openFds_.erase(fd);
+                                ::close(fd);
+                                *finished = true;
+                            }),
+                            finished});
+    }
+}
+
+void HttpTestServer::reapFinishedWorkers() {
+    // Called with mutex_ held. A worker sets its flag under the mutex as its
+    // last step, so joining it here waits for nothing but its return.
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (*it->finished) {
+            it->thread.join();  // only its return is left
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HttpTestServer::serveConnection(int fd) {
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string target;
+    if (!readRequestTarget(fd, target))
+        return;
+    Route route;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(target);
+    }
+    route = routeFor(pathOf(target));
+    answer(fd, route);
+}
+
+bool HttpTestServer::readRequestTarget(int fd, std::string& target) {
+    std::string request;
+    char buffer[2048];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        if (request.size() > kMaxRequestBytes)
+            return false;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        request.append(buffer, static_cast<std::size_t>(n));
+    }
+    const auto firstSpace = request.find(' ');
+    const auto secondSpace = request.find(' ', firstSpace + 1);
+    if (firstSpace == std::string::npos || secondSpace == std::string::npos)
+        return false;
+    target = request.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    return true;
+}
+
+HttpTestServer::Route HttpTestServer::routeFor(const std::string& path) {
+    std::string folder;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = routes_.find(path); it != routes_.end())
+            return it->second;
+        folder = folder_;
+    }
+    if (!folder.empty() && safeRelativePath(path)) {
+        std::ifstream in(folder + path, std::ios::binary);
+        if (in) {
+            return Route{Mode::Answer, 200, std::string(std::istreambuf_iterator<char>(in), {}), 0};
+        }
+    }
+    return Route{Mode::Answer, 404, "Not Found", 0};
+}
+
+void HttpTestServer::answer(int fd, const Route& route) {
+    const std::string_view body = route.body;
+    switch (route.mode) {
+        case Mode::Answer:
+            if (sendAll(fd, header(route.status, body.size())))
+                sendAll(fd, body);
+            break;
+        case Mode::CutShort:
+            if (sendAll(fd, header(200, body.size()))) {
+                sendAll(fd, body.substr(0, std::min(route.partBytes, body.size())));
+            }
+            break;
+        case Mode::Hold: {
+            const std::size_t part = std::min(route.partBytes, body.size());
+            if (!sendAll(fd, header(200, body.size())) || !sendAll(fd, body.substr(0, part))) {
+                return;
+            }
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return released_ || stopping_; });
+                if (stopping_)
+                    return;
+            }
+            sendAll(fd, body.substr(part));
+            break;
+        }
+        case Mode::Stall: {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_; });
+            break;
+        }
+    }
+}
+
+}  // namespace keel::test
