@@ -1,40 +1,70 @@
 #pragma once
 
 #include <functional>
-#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace keel {
 
-// A hash map that enumerates its entries in insertion order. Look-up, insert
-// and erase are O(1); enumeration is linear and allocation-free.
+// A hash map that enumerates its entries in insertion order, from contiguous
+// storage so that a walk over thousands of entries stays cache-friendly.
+// Look-up, insert and erase are O(1) amortised; an erased entry leaves a gap
+// that later erases compact away. Erase invalidates iterators.
 template <class V>
 class OrderedMap {
 public:
-    using Entry = std::pair<const std::string, V>;
-    using List = std::list<Entry>;
-    using iterator = typename List::iterator;
-    using const_iterator = typename List::const_iterator;
+    using Entry = std::pair<std::string, V>;
 
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
+    template <class SlotIt, class E>
+    class Iterator {
+    public:
+        Iterator(SlotIt it, SlotIt end) : it_(it), end_(end) { skipGaps(); }
+        E& operator*() const { return it_->entry; }
+        E* operator->() const { return &it_->entry; }
+        Iterator& operator++() {
+            ++it_;
+            skipGaps();
+            return *this;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.it_ == b.it_; }
 
-    bool empty() const { return entries_.empty(); }
-    std::size_t size() const { return entries_.size(); }
+    private:
+        void skipGaps() {
+            while (it_ != end_ && !it_->live)
+                ++it_;
+        }
+        SlotIt it_, end_;
+    };
+
+private:
+    struct Slot {
+        Entry entry;
+        bool live = true;
+    };
+
+public:
+    using iterator = Iterator<typename std::vector<Slot>::iterator, Entry>;
+    using const_iterator = Iterator<typename std::vector<Slot>::const_iterator, const Entry>;
+
+    iterator begin() { return {slots_.begin(), slots_.end()}; }
+    iterator end() { return {slots_.end(), slots_.end()}; }
+    const_iterator begin() const { return {slots_.begin(), slots_.end()}; }
+    const_iterator end() const { return {slots_.end(), slots_.end()}; }
+
+    bool empty() const { return index_.empty(); }
+    std::size_t size() const { return index_.size(); }
     bool contains(std::string_view key) const { return index_.find(key) != index_.end(); }
 
     V* find(std::string_view key) {
         auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &it->second->second;
+        return it == index_.end() ? nullptr : &slots_[it->second].entry.second;
     }
     const V* find(std::string_view key) const {
         auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &it->second->second;
+        return it == index_.end() ? nullptr : &slots_[it->second].entry.second;
     }
 
     // Inserts at the end, or replaces the value in place (keeping its position).
@@ -43,37 +73,54 @@ public:
             *existing = std::move(value);
             return *existing;
         }
-        entries_.emplace_back(key, std::move(value));
-        auto last = std::prev(entries_.end());
-        index_.emplace(std::string_view(last->first), last);
-        return last->second;
+        index_.emplace(key, slots_.size());
+        slots_.push_back(Slot{Entry(key, std::move(value)), true});
+        return slots_.back().entry.second;
     }
 
     bool erase(std::string_view key) {
         auto it = index_.find(key);
         if (it == index_.end())
             return false;
-        auto entry = it->second;
+        Slot& slot = slots_[it->second];
+        slot.live = false;
+        slot.entry.second = V{};
         index_.erase(it);
-        entries_.erase(entry);
+        if (++gaps_ > 16 && gaps_ > index_.size())
+            compact();
         return true;
     }
 
     void clear() {
         index_.clear();
-        entries_.clear();
+        slots_.clear();
+        gaps_ = 0;
     }
 
 private:
+    void compact() {
+        std::size_t out = 0;
+        for (std::size_t in = 0; in < slots_.size(); ++in) {
+            if (!slots_[in].live)
+                continue;
+            if (out != in)
+                slots_[out] = std::move(slots_[in]);
+            index_[slots_[out].entry.first] = out;
+            ++out;
+        }
+        slots_.resize(out);
+        gaps_ = 0;
+    }
+
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const {
             return std::hash<std::string_view>{}(s);
         }
     };
-    List entries_;
-    // Keys view the strings stored in the list nodes, which never move.
-    std::unordered_map<std::string_view, iterator, Hash, std::equal_to<>> index_;
+    std::vector<Slot> slots_;
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index_;
+    std::size_t gaps_ = 0;
 };
 
 }  // namespace keel
