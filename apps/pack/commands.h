@@ -22,4 +22,12 @@ struct Command {
 
 Command envelopeCommand();
 
+// Usage line of the options that may come before the command.
+inline constexpr std::string_view kKeyOptionsUsage = "[--envelope-key HEX4] [--script-key HEX16]";
+
+// Sets the built-in keys from KEEL_ENVELOPE_KEY and KEEL_SCRIPT_KEY, then from
+// the --envelope-key HEX and --script-key HEX options that lead args, which it
+// drops from args. Returns 0, or an exit code after printing one error line.
+int applyKeySettings(Args& args);
+
 }  // namespace keel::pack

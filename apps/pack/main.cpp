@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "storage/res_mgr.h"
 
 namespace keel::pack {
 namespace {
@@ -11,9 +12,11 @@ namespace {
 const std::array kCommands{envelopeCommand()};
 
 void printUsage(std::ostream& out) {
-    out << "usage:\n";
+    out << "usage: keel-pack " << kKeyOptionsUsage << " COMMAND ARGS...\n";
     for (const Command& command : kCommands)
         out << "  keel-pack " << command.usage << "\n";
+    out << "The keys default to the built-in ones; " << ResMgr::envelopeKeyVariable << " and "
+        << ResMgr::scriptKeyVariable << " set them too, the options win.\n";
 }
 
 const Command* findCommand(std::string_view name) {
@@ -28,6 +31,11 @@ int dispatch(Args args) {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         printUsage(std::cout);
         return 0;
+    }
+    if (const int code = applyKeySettings(args); code != 0) {
+        if (code == kExitUsage)
+            printUsage(std::cerr);
+        return code;
     }
     const Command* command = args.empty() ? nullptr : findCommand(args[0]);
     const int code = command ? command->run(args.subspan(1)) : kExitUsage;

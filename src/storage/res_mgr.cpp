@@ -50,6 +50,8 @@ void ResMgr::Reset() {
     df.reset();
     Bytes().swap(fdata);
     bspecial = false;
+    magic = defaultEnvelopeKey;
+    res_code = defaultScriptKey;
 }
 
 bool ResMgr::IsSafeBundleName(std::string_view name) {

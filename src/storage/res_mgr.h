@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,9 +31,16 @@ public:
     static constexpr std::string_view verFile = "DqznwqKqjhSjw";
     // The download folder inside the persistent data folder.
     static constexpr std::string_view abDir = "QxiTd";
+
+    // The built-in keys: the defaults of the two key settings.
+    using EnvelopeKey = std::array<std::uint8_t, 2>;
+    using ScriptKey = std::array<std::uint8_t, 8>;
+    static constexpr EnvelopeKey defaultEnvelopeKey{0x5A, 0xC3};
+    static constexpr ScriptKey defaultScriptKey{0x3D, 0x91, 0x7E, 0x22, 0xB4, 0x58, 0xE6, 0x0F};
+
     // Key of the scrambled script folders, handed to the script loader at start-up.
-    static constexpr std::array<std::uint8_t, 8> res_code{0x3D, 0x91, 0x7E, 0x22,
-                                                          0xB4, 0x58, 0xE6, 0x0F};
+    // A setting (SetScriptKey, KEEL_SCRIPT_KEY); Reset restores the default.
+    static inline ScriptKey res_code = defaultScriptKey;
     // Set when the resource start-up task has run.
     static inline bool init = false;
 
@@ -51,8 +59,9 @@ public:
     // Data and index files of the packed resource store, in the packaged root.
     static constexpr std::string_view datafile = "VfOeqvpyBtof";
     static constexpr std::string_view namefile = "KszCm";
-    // Key of the envelope writer and of the packed resource store.
-    static constexpr std::array<std::uint8_t, 2> magic{0x5A, 0xC3};
+    // Key of the envelope writer and of the packed resource store. A setting
+    // (SetEnvelopeKey, KEEL_ENVELOPE_KEY); Reset restores the default.
+    static inline EnvelopeKey magic = defaultEnvelopeKey;
     // Read buffer and copy chunk size of the packed store. Even, so a chunked copy
     // keeps the key's parity.
     static constexpr int maxlen = 5 * 1024 * 1024;
@@ -79,12 +88,39 @@ public:
     // StreamingPath = packaged + "/", DownloadPath = persistent + "/QxiTd/", and
     // their URL forms.
     static void SetRoots(const platform::AppFolders& folders);
-    // Puts every static back to its start value and closes the packed store.
+    // Puts every static back to its start value (the keys to their defaults) and
+    // closes the packed store.
     static void Reset();
 
     // False for a name that must never become a path under the download root:
     // empty, starting with "/", or holding "..", "\" or NUL.
     static bool IsSafeBundleName(std::string_view name);
+
+    // --- key settings ----------------------------------------------------------
+
+    static constexpr std::string_view envelopeKeyVariable = "KEEL_ENVELOPE_KEY";
+    static constexpr std::string_view scriptKeyVariable = "KEEL_SCRIPT_KEY";
+
+    static void SetEnvelopeKey(const EnvelopeKey& key) { magic = key; }
+    static void SetScriptKey(const ScriptKey& key) { res_code = key; }
+
+    // Keys as hex text, byte by byte in order ("5ac3"), either case: exactly 4
+    // digits for the envelope key, 16 for the script key. On failure error holds
+    // a one-line reason that does not repeat the text, which may be a key.
+    static std::optional<EnvelopeKey> ParseEnvelopeKey(std::string_view hex,
+                                                       std::string* error = nullptr);
+    static std::optional<ScriptKey> ParseScriptKey(std::string_view hex,
+                                                   std::string* error = nullptr);
+
+    // Returns a variable's value, or null when it is not set (like getenv).
+    using EnvironmentLookup = std::function<const char*(const char* name)>;
+    static const char* ProcessEnvironment(const char* name);
+    // Sets the keys named by KEEL_ENVELOPE_KEY and KEEL_SCRIPT_KEY; a variable
+    // that is unset or empty leaves its key alone. Both are checked before either
+    // is set: on a bad value no key changes, and false is returned with a
+    // one-line reason naming the variable.
+    static bool ApplyKeySettings(const EnvironmentLookup& lookup = ProcessEnvironment,
+                                 std::string* error = nullptr);
 
     // --- envelope ------------------------------------------------------------
 

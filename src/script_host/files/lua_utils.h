@@ -9,7 +9,10 @@
 
 namespace keel {
 
-// The scripts' file library. Paths are UTF-8 texts used as given: no trimming, no
+// The scripts' utility library: file operations and value operations on byte
+// arrays and 32-bit integers.
+//
+// File operations: paths are UTF-8 texts used as given: no trimming, no
 // normalisation, and "/" is the only folder separator looked for. Every store the
 // resource subsystem keeps on disk goes through the byte form of SaveFile.
 class LuaUtils {
@@ -48,6 +51,28 @@ public:
     // UTF-8 text; a leading byte-order mark is dropped and, for UTF-16 and UTF-32,
     // selects that encoding. Malformed sequences become U+FFFD.
     static std::string ReadAllText(const std::string& path);
+
+    // --- value operations ------------------------------------------------------
+
+    // XORs every byte of src, in place, with the low 8 bits of key (-1 is 0xFF,
+    // 256 is 0x00).
+    static void XorByte(std::span<std::uint8_t> src, std::int32_t key);
+    // XORs byte i of src with byte (i mod key length) of key, the key starting at
+    // its byte 0 on every call. Throws std::invalid_argument, before any byte
+    // changes, for an empty key with a non-empty src.
+    static void XorByte(std::span<std::uint8_t> src, std::span<const std::uint8_t> key);
+
+    // 32-bit two's complement bit operations. Shift counts are taken AND 31; the
+    // right shift copies the sign bit in.
+    static std::int32_t IntLeft(std::int32_t src, std::int32_t left);
+    static std::int32_t IntRight(std::int32_t src, std::int32_t right);
+    static std::int32_t IntAnd(std::int32_t src, std::int32_t other);
+    static std::int32_t IntOr(std::int32_t src, std::int32_t other);
+    static std::int32_t IntXor(std::int32_t src, std::int32_t other);
+
+    // min <= n < max from the platform's shared random source; min when
+    // min >= max.
+    static std::int32_t Rand(std::int32_t min, std::int32_t max);
 
 private:
     static bool reportFailure();

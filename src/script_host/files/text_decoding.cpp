@@ -137,6 +137,12 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
 
 }  // namespace
 
+std::string decodeUtf8(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    sanitizeUtf8(bytes, out);
+    return out;
+}
+
 std::string decodeTextToUtf8(std::span<const std::uint8_t> bytes) {
     std::string out;
     // The UTF-32 LE mark begins with the UTF-16 LE one, so it is tested first.

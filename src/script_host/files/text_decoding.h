@@ -12,4 +12,8 @@ namespace keel {
 // code point or incomplete trailing unit becomes U+FFFD.
 std::string decodeTextToUtf8(std::span<const std::uint8_t> bytes);
 
+// Reads the bytes as UTF-8 whatever they start with (a byte-order mark stays as
+// U+FEFF); every maximal ill-formed part becomes U+FFFD.
+std::string decodeUtf8(std::span<const std::uint8_t> bytes);
+
 }  // namespace keel
