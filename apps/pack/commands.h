@@ -21,6 +21,9 @@ struct Command {
 };
 
 Command envelopeCommand();
+Command buildCommand();
+Command publishCommand();
+Command inspectCommand();
 
 // Usage line of the options that may come before the command.
 inline constexpr std::string_view kKeyOptionsUsage = "[--envelope-key HEX4] [--script-key HEX16]";

@@ -9,7 +9,7 @@
 namespace keel::pack {
 namespace {
 
-const std::array kCommands{envelopeCommand()};
+const std::array kCommands{envelopeCommand(), buildCommand(), publishCommand(), inspectCommand()};
 
 void printUsage(std::ostream& out) {
     out << "usage: keel-pack " << kKeyOptionsUsage << " COMMAND ARGS...\n";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fs/app_folders.h"
+#include "platform/task/task.h"
 #include "storage/ab_version.h"
 
 namespace keel {
@@ -88,6 +89,12 @@ public:
     // StreamingPath = packaged + "/", DownloadPath = persistent + "/QxiTd/", and
     // their URL forms.
     static void SetRoots(const platform::AppFolders& folders);
+    // The resource start-up task: roots, both version tables, the bundle
+    // manager with its manifest and failure hook, the script key handed to the
+    // script loader. Runs once per process. Defined by the start-up layer,
+    // which sits above the store and the bundle manager.
+    static platform::Task Init();
+
     // Puts every static back to its start value (the keys to their defaults) and
     // closes the packed store.
     static void Reset();

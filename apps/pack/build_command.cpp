@@ -1,0 +1,29 @@
+#include <iostream>
+#include <string>
+
+#include "commands.h"
+#include "embedded_prelude.h"
+#include "pack/pipeline.h"
+#include "storage/res_mgr.h"
+
+namespace keel::pack {
+namespace {
+
+// keel-pack build SRC OUT
+int runBuild(Args args) {
+    if (args.size() != 2)
+        return kExitUsage;
+    const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
+    const PackResult result = buildContent(std::string(args[0]), std::string(args[1]), options);
+    if (!result.ok())
+        std::cerr << "keel-pack: build: " << result.error() << "\n";
+    return result.exitCode();
+}
+
+}  // namespace
+
+Command buildCommand() {
+    return {"build", "build SRC OUT", runBuild};
+}
+
+}  // namespace keel::pack

@@ -1,0 +1,29 @@
+#include <iostream>
+#include <string>
+
+#include "commands.h"
+#include "embedded_prelude.h"
+#include "pack/pipeline.h"
+#include "storage/res_mgr.h"
+
+namespace keel::pack {
+namespace {
+
+// keel-pack publish SRC OUT
+int runPublish(Args args) {
+    if (args.size() != 2)
+        return kExitUsage;
+    const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
+    const PackResult result = publishContent(std::string(args[0]), std::string(args[1]), options);
+    if (!result.ok())
+        std::cerr << "keel-pack: publish: " << result.error() << "\n";
+    return result.exitCode();
+}
+
+}  // namespace
+
+Command publishCommand() {
+    return {"publish", "publish SRC OUT", runPublish};
+}
+
+}  // namespace keel::pack

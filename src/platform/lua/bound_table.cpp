@@ -1,0 +1,33 @@
+#include "platform/lua/bound_table.h"
+
+namespace keel::platform {
+namespace {
+
+int lookUp(lua_State* L, void* data) {
+    auto* name = static_cast<std::string_view*>(data);
+    lua_pushlstring(L, name->data(), name->size());
+    lua_gettable(L, 1);
+    return 1;
+}
+
+}  // namespace
+
+BoundTable::BoundTable(const LuaTableRef& table, std::span<const std::string_view> names) {
+    handlers_.resize(names.size());
+    lua_State* L = table.state();
+    if (!L)
+        return;
+    StackGuard guard(L);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string_view name = names[i];
+        table.push(L);
+        if (protectedRun(L, lookUp, &name, 1, 1) != 0)
+            throw LuaError(popErrorText(L));
+        if (lua_isfunction(L, -1))
+            handlers_[i] = LuaFunctionRef::fromStack(L, -1);
+        lua_pop(L, 1);
+    }
+    table_ = table;
+}
+
+}  // namespace keel::platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/lua/lua_ref.h"
+#include "platform/lua/lua_value.h"
+
+namespace keel::platform {
+
+// A Lua table bound to a framework component, with its event handlers looked
+// up once, by fixed names, when it is bound. Lookups use Lua's ordinary
+// indexing, so a function the table inherits through its metatable counts.
+// Each handler is called with the table as its first argument. A handler that
+// is missing (or no function), and every handler of a table that is no longer
+// alive, counts as absent: its events are skipped.
+class BoundTable {
+public:
+    BoundTable() = default;
+    // Throws LuaError when a lookup raises (an __index function failing).
+    BoundTable(const LuaTableRef& table, std::span<const std::string_view> names);
+    BoundTable(const LuaTableRef& table, std::initializer_list<std::string_view> names)
+        : BoundTable(table, std::span(names.begin(), names.size())) {}
+
+    bool bound() const { return table_.alive(); }
+    bool has(std::size_t handler) const {
+        return bound() && handler < handlers_.size() && handlers_[handler].alive();
+    }
+    const LuaTableRef& table() const { return table_; }
+    void clear() {
+        table_.release();
+        handlers_.clear();
+    }
+
+    template <class... A>
+    LuaCallResult call(std::size_t handler, const A&... args) const {
+        if (!has(handler))
+            return {};
+        return handlers_[handler].call(table_, args...);
+    }
+    template <class... A>
+    bool callOrLog(std::size_t handler, const A&... args) const {
+        LuaCallResult result = call(handler, args...);
+        detail::logCallError(result);
+        return !result.failed();
+    }
+    template <class... A>
+    LuaCallResult callOrThrow(std::size_t handler, const A&... args) const {
+        LuaCallResult result = call(handler, args...);
+        if (result.failed())
+            throw LuaError(result.error);
+        return result;
+    }
+
+private:
+    LuaTableRef table_;
+    std::vector<LuaFunctionRef> handlers_;
+};
+
+}  // namespace keel::platform

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/lua/byte_array.h"
+#include "platform/lua/lua_api.h"
+#include "platform/scene/object.h"
+
+namespace keel::platform {
+
+// Where a converted value is used: for error texts.
+struct CallSite {
+    enum class Kind { Method, Static, Constructor, Variable };
+
+    std::string className;
+    std::string member;
+    Kind kind = Kind::Method;
+
+    // "bad argument #n to 'Class.member' (<expected> expected, got <type>)"; for
+    // variables "invalid value for 'member' of Class (...)".
+    [[noreturn]] void badArgument(lua_State* L, int index, std::string_view expected) const;
+    // The object (of class cls) that a member is used on has been destroyed:
+    // "attempt to call member on a destroyed cls", or for variables
+    // "attempt to index member on a nil value".
+    [[noreturn]] void destroyedObject(std::string_view cls) const;
+};
+
+// One form of a member: a fixed number of Lua values with a type test per value.
+class Form {
+public:
+    virtual ~Form() = default;
+    // Lua values taken, the object included for instance members.
+    virtual int arity() const = 0;
+    // Never raises, never throws.
+    virtual bool matches(lua_State* L, int base) const = 0;
+    // Converts the values at base.., calls, pushes the results; returns their count.
+    virtual int invoke(lua_State* L, int base, const CallSite& site) const = 0;
+};
+
+using Forms = std::vector<std::unique_ptr<Form>>;
+
+// A function member: its forms and the one dispatcher that chooses among them.
+// One form: the count must match ("no overload for method takes 'N' arguments").
+// Several: the first form whose count and types match, else
+// "invalid arguments to method: Class.member".
+struct Member {
+    CallSite site;
+    Forms forms;
+
+    int dispatch(lua_State* L) const;
+};
+
+struct Variable {
+    CallSite site;
+    std::unique_ptr<Form> get;  // (object) or () for statics
+    std::unique_ptr<Form> set;  // (object, value) or (value); null: read-only
+};
+
+// A class registered in one VM. Its class table is the metatable of its objects.
+struct ClassInfo {
+    std::string name;
+    std::type_index type;
+    bool engine = false;  // derived from platform::Object, held by weak handle
+    const ClassInfo* base = nullptr;
+    void* (*toBase)(void*) = nullptr;          // plain objects: this class's pointer to the base's
+    bool (*accepts)(const Object&) = nullptr;  // engine objects: is it one of this class
+    int tableRef = LUA_NOREF;
+    std::map<std::string, Variable, std::less<>> variables;
+    std::map<std::string, Variable, std::less<>> statics;
+    // obj[key] for keys that are no member: get (object, key), set (object, key, value).
+    Variable indexer;
+    std::function<std::string(lua_State*, int)> toText;
+
+    ClassInfo(std::string n, std::type_index t, bool isEngine)
+        : name(std::move(n)), type(t), engine(isEngine) {}
+
+    bool derivesFrom(std::type_index target) const;
+    // A plain object's pointer (as this class) as the target class; null if unrelated.
+    void* castTo(void* pointer, std::type_index target) const;
+    const Variable* findVariable(std::string_view key) const;
+    const Variable* findStatic(std::string_view key) const;
+    void pushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef); }
+};
+
+// The userdata of every bound object: an engine object by weak id, or a plain
+// object owned by Lua through a shared pointer.
+struct BoundObject {
+    static constexpr std::uint64_t kMagic = 0x4b65656c4f626a31ull;
+
+    std::uint64_t magic = kMagic;
+    const ClassInfo* cls = nullptr;
+    ObjectId id;
+    void* pointer = nullptr;  // plain objects, typed as cls
+    std::shared_ptr<void> owner;
+
+    // The live engine object, or null once it is destroyed.
+    Object* engineObject() const { return ObjectTable::shared().find(id); }
+    bool dead() const { return cls->engine && engineObject() == nullptr; }
+};
+
+// The userdata at index as a bound object, or null. Never raises.
+BoundObject* toBoundObject(lua_State* L, int index);
+// The byte array at index (a byte array userdata), or null. Never raises.
+ByteArray* toByteArray(lua_State* L, int index);
+
+// Pushes. These may raise: call them only inside a protected job.
+void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
+void rawPushByteArray(lua_State* L, const ByteArray& bytes);
+// A box for a plain object, already cached and with its metatable, whose
+// owner the caller fills; or the cached userdata (returns null then).
+BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
+                             const ClassInfo* cls);
+
+// Every class and library member of one VM.
+class ClassRegistry {
+public:
+    explicit ClassRegistry(lua_State* L);
+    ClassRegistry(const ClassRegistry&) = delete;
+    ClassRegistry& operator=(const ClassRegistry&) = delete;
+
+    static ClassRegistry* of(lua_State* L);
+
+    lua_State* state() const { return L_; }
+    // Records a class (ClassBinder makes its table). Throws std::logic_error
+    // for a type registered before.
+    ClassInfo& addClass(std::type_index type, std::string name, bool engine);
+    const ClassInfo* find(std::type_index type) const;
+    Member& addMember(CallSite site);
+
+    // The class to push an engine object as: its dynamic type when registered,
+    // else the most derived registered class it is one of, else the static
+    // type's. Null when there is none.
+    const ClassInfo* classForObject(const Object& object, std::type_index staticType) const;
+
+private:
+    const ClassInfo* closestClass(const Object& object) const;
+
+    lua_State* L_;
+    std::vector<std::unique_ptr<ClassInfo>> classes_;
+    std::unordered_map<std::type_index, ClassInfo*> byType_;
+    mutable std::unordered_map<std::type_index, const ClassInfo*> closest_;
+    std::vector<std::unique_ptr<Member>> members_;
+};
+
+namespace detail {
+// Creates the class table of cls (with its metatable for the statics) and,
+// when path is not empty, stores it under that dotted global path. Throws
+// LuaError.
+void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path);
+// A plain table under the dotted global path (an existing one is kept);
+// returns a registry reference to it. Throws LuaError.
+int createLibraryTable(lua_State* L, std::string_view path);
+// table[name] = a function that runs the member's dispatcher. Throws LuaError.
+void setMemberFunction(lua_State* L, int tableRef, std::string_view name, const Member& member);
+}  // namespace detail
+
+}  // namespace keel::platform

@@ -1,0 +1,84 @@
+#include "script_host/lua_start.h"
+
+#include "platform/log/log.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "script_host/lua_debug_log.h"
+#include "script_host/script_classes.h"
+
+namespace keel {
+
+void LuaLoop::Update() {
+    const auto& clock = world().clock();
+    driver_.update(clock.deltaTime, clock.unscaledDeltaTime);
+}
+
+LuaStart::~LuaStart() = default;
+
+void LuaStart::setDebugLog(bool enabled) {
+    LuaDebugLog::setEnabled(enabled);
+}
+
+platform::Task LuaStart::StartMain(bool bupdate) {
+    platform::Handle<LuaStart> self(this);
+    loader = std::make_unique<LuaFileLoader>();
+    co_await loader->loadBundle();
+    if (!self)
+        co_return;
+    LuaDebugLog::write(std::string("StartMain : ") + (bupdate ? "True" : "False"));
+    if (!Init())
+        co_return;
+    platform::LuaCallResult ran = luaState->runScript("main.lua");
+    if (ran.failed()) {
+        platform::logError(ran.error);
+        co_return;
+    }
+    onluadestroy = luaState->globalFunction("OnLuaDestroy");
+    if (!onluadestroy.alive())
+        LuaDebugLog::write("OnLuaDestroy is not defined");
+    platform::LuaFunctionRef main = luaState->globalFunction("Main");
+    if (!main.alive()) {
+        platform::logError("main.lua defines no function Main");
+        co_return;
+    }
+    main.callOrLog(bupdate);
+    main.release();
+}
+
+bool LuaStart::Init() {
+    luaState = std::make_unique<platform::LuaVm>();
+    luaState->setScriptReader(loader->reader());
+    lua_settop(luaState->state(), 0);
+    ScriptClasses::shared().registerAll(*luaState);
+    platform::LuaCallResult prelude = platform::startPrelude(*luaState);
+    if (prelude.failed()) {
+        platform::logError("the binding layer's prelude did not start: " + prelude.error);
+        return false;
+    }
+    loop_ = &sceneObject().addComponent<LuaLoop>(*luaState);
+    return true;
+}
+
+// Teardown always completes: an error in OnLuaDestroy is logged and the
+// driver and the VM still go.
+void LuaStart::Destroy() {
+    if (!luaState)
+        return;
+    std::unique_ptr<platform::LuaVm> vm = std::move(luaState);
+    if (onluadestroy.alive()) {
+        onluadestroy.callOrLog();
+        onluadestroy.release();
+    }
+    if (LuaLoop* loop = loop_.get()) {
+        loop->stop();
+        world().destroy(*loop);
+    }
+    loop_.reset();
+    vm->dispose();
+}
+
+void LuaStart::OnDestroy() {
+    LuaDebugLog::write("OnLuaDestroy");
+}
+
+}  // namespace keel

@@ -1,0 +1,121 @@
+#include "startup/app_runner.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "bundles/bundle_components.h"
+#include "platform/fs/app_folders.h"
+#include "platform/fs/files.h"
+#include "platform/json/json.h"
+#include "platform/log/log.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/scene/component_registry.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/scene/world.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "startup/game_mgr.h"
+#include "startup/launch.h"
+
+namespace keel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    std::string text = (ec ? fs::path(path) : p.lexically_normal()).string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+void registerFrameworkComponents() {
+    auto& registry = platform::ComponentRegistry::shared();
+    registry.add<platform::EventSystem>("EventSystem");
+    registry.add<platform::Image>("Image");
+    registry.add<Launch>("Launch");
+    registry.add<GameMgr>("GameMgr");
+    registerBundleComponents();
+}
+
+std::atomic<bool>& AppRunner::stopRequested() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+bool AppRunner::prepareFolders() {
+    platform::AppFolders folders;
+    folders.packaged = absolute(options_.contentFolder);
+    folders.persistent = absolute(options_.dataFolder);
+    folders.data = folders.packaged;
+    std::error_code ec;
+    if (!fs::is_directory(folders.packaged, ec)) {
+        platform::logError("content folder not found: " + folders.packaged);
+        return false;
+    }
+    fs::create_directories(folders.persistent, ec);
+    if (ec) {
+        platform::logError("data folder cannot be made: " + folders.persistent + ": " +
+                           ec.message());
+        return false;
+    }
+    platform::AppFolders::current() = folders;
+    platform::PlayerPrefs::shared().open(folders.persistent);
+    return true;
+}
+
+bool AppRunner::loadBuildScenes() {
+    const std::string path = platform::AppFolders::current().packaged + "/builtin/scenes.json";
+    auto bytes = platform::readWholeFile(path);
+    if (!bytes) {
+        platform::logError("no build scenes: " + path);
+        return false;
+    }
+    platform::Json doc = platform::Json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() ||
+        doc["scenes"].empty()) {
+        platform::logError("build scenes unreadable: " + path);
+        return false;
+    }
+    std::vector<std::string> scenes;
+    for (const auto& scene : doc["scenes"])
+        scenes.push_back(scene.dump());
+    platform::SceneManager::shared().setBuildScenes(std::move(scenes));
+    return true;
+}
+
+int AppRunner::run() {
+    if (!prepareFolders() || !loadBuildScenes())
+        return 1;
+    registerFrameworkComponents();
+    platform::World world;
+    if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto frameLength = std::chrono::duration<double>(1.0 / std::max(1, options_.fps));
+    auto last = Clock::now();
+    for (std::uint64_t frame = 0; options_.maxFrames == 0 || frame < options_.maxFrames; ++frame) {
+        if (stopRequested().load() || world.quitRequested())
+            break;
+        double dt = frameLength.count();
+        if (options_.realTime) {
+            auto due = last + std::chrono::duration_cast<Clock::duration>(frameLength);
+            std::this_thread::sleep_until(due);
+            auto now = Clock::now();
+            dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        world.step(dt);
+    }
+    world.sendApplicationQuit();
+    platform::PlayerPrefs::shared().save();
+    return world.quitRequested() ? world.exitCode() : 0;
+}
+
+}  // namespace keel

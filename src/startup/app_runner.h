@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace keel {
+
+// Boots a packaged folder the way a device does and drives frames in real
+// time: the first scene (build index 0) with its boot component, the resource
+// start-up, the start scene, Lua.
+struct AppOptions {
+    std::string contentFolder;    // the app's packaged folder
+    std::string dataFolder;       // the persistent folder
+    std::uint64_t maxFrames = 0;  // 0: until asked to stop
+    int fps = 60;
+    bool realTime = true;  // false: no sleeping between frames
+};
+
+class AppRunner {
+public:
+    explicit AppRunner(AppOptions options) : options_(std::move(options)) {}
+
+    // Runs until the frame limit, a stop request or the scripts' quit.
+    // Returns the process exit code; an error line is logged for a folder
+    // that cannot be booted.
+    int run();
+
+    // Thread- and signal-safe: ends the run at the end of the current frame.
+    static void requestStop() { stopRequested().store(true); }
+    static std::atomic<bool>& stopRequested();
+
+private:
+    bool prepareFolders();
+    bool loadBuildScenes();
+
+    AppOptions options_;
+};
+
+// Registers every framework component type with the scene component registry.
+void registerFrameworkComponents();
+
+}  // namespace keel

@@ -1,0 +1,141 @@
+#include "lua_fixture.h"
+#include "platform/log/log.h"
+#include "platform/lua/bound_table.h"
+#include "platform/lua/lua_class.h"
+
+namespace keel::platform {
+namespace {
+
+class Thing : public Object {};
+
+class Refs : public testing::LuaFixture {
+protected:
+    Refs() {
+        ClassBinder<Thing>(vm.classes(), "Thing");
+        LibraryBinder(vm.classes(), "Host")
+            .function("hold", [this](LuaFunctionRef f) { held = std::move(f); })
+            .function("holdTable", [this](LuaTableRef t) { table = std::move(t); })
+            .function("callBack", [](const LuaFunctionRef& f) {
+                // Inside a script's call: the handler's error reaches that script.
+                return f.callOrThrow(3).number.value_or(-1);
+            });
+    }
+
+    LuaFunctionRef held;
+    LuaTableRef table;
+    Thing thing;
+};
+
+TEST_F(Refs, CallsPassEveryKindOfArgumentAndTakeOneResult) {
+    run(R"(Host.hold(function(b, n, s, bytes, obj, t)
+              return table.concat({tostring(b), n, s, bytes.Length, tostring(obj == T), t.k}, ',')
+           end))");
+    setGlobal("T", thing);
+    run("Host.holdTable({k = 'v'})");
+    ASSERT_TRUE(held.alive());
+    LuaCallResult r = held.call(true, 2.5, "x", ByteArray(4), thing, table);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.text, "true,2.5,x,4,true,v");
+
+    run("Host.hold(function(a, b) return a * b end)");
+    EXPECT_EQ(held.call(6, 7).number, 42);
+    run("Host.hold(function() end)");
+    r = held.call();
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.number || r.text);
+}
+
+TEST_F(Refs, ErrorsComeBackAsTextOrAreLogged) {
+    CapturingLogSink log;
+    run("Host.hold(function() error('handler failed') end)");
+    const LuaCallResult r = held.call();
+    EXPECT_TRUE(r.failed());
+    EXPECT_NE(r.error.find("handler failed"), std::string::npos);
+    EXPECT_NE(r.error.find("stack traceback"), std::string::npos);
+
+    EXPECT_FALSE(held.callOrLog());
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("handler failed"), std::string::npos);
+}
+
+TEST_F(Refs, ErrorsInsideAScriptsCallReachThatScript) {
+    EXPECT_EQ(number("return Host.callBack(function(n) return n * 2 end)"), 6);
+    EXPECT_NE(errorOf("Host.callBack(function(n) error('inner ' .. n) end)").find("inner 3"),
+              std::string::npos);
+    // Also from a coroutine: the callback runs on the VM's main state.
+    EXPECT_EQ(number("return coroutine.wrap(function() "
+                     "return Host.callBack(function(n) return n + 1 end) end)()"),
+              4);
+}
+
+TEST_F(Refs, HandlesDieWithReleaseAndWithTheirVm) {
+    run("Host.hold(function() return 1 end) Host.holdTable({})");
+    LuaFunctionRef copy = held;
+    held.release();
+    EXPECT_FALSE(held.alive());
+    EXPECT_TRUE(held.call().skipped());
+    EXPECT_TRUE(copy.alive());
+
+    vm.dispose();
+    EXPECT_FALSE(copy.alive());
+    EXPECT_FALSE(table.alive());
+    EXPECT_TRUE(copy.call().skipped());
+    EXPECT_TRUE(copy.callOrLog());  // skipped is no failure
+}
+
+TEST(RefsWithoutTheirVm, OutliveTheVmObjectSafely) {
+    auto vm = std::make_unique<LuaVm>();
+    vm->runString("function f() return 1 end");
+    LuaFunctionRef f = vm->globalFunction("f");
+    ASSERT_EQ(f.call().number, 1);
+    vm.reset();
+    EXPECT_FALSE(f.alive());
+    EXPECT_TRUE(f.call().skipped());
+}
+
+class BoundTables : public Refs {
+protected:
+    BoundTables() {
+        run(R"(
+            local Base = {}
+            Base.__index = Base
+            function Base:OnA(x) self.got = 'A' .. x end
+            handler = setmetatable({ OnB = function(self, y) self.got = 'B' .. y end, OnC = 5 }, Base)
+            Host.holdTable(handler))");
+    }
+};
+
+TEST_F(BoundTables, HandlersAreLookedUpOnceWithOrdinaryIndexing) {
+    BoundTable bound(table, {"OnA", "OnB", "OnC", "OnD"});
+    EXPECT_TRUE(bound.has(0));  // inherited through the metatable
+    EXPECT_TRUE(bound.has(1));
+    EXPECT_FALSE(bound.has(2));  // not a function
+    EXPECT_FALSE(bound.has(3));
+
+    EXPECT_TRUE(bound.call(0, "1").ok());
+    EXPECT_EQ(text("return handler.got"), "A1");
+    run("handler.OnB = function(self) self.got = 'replaced' end");
+    EXPECT_TRUE(bound.call(1, "2").ok());
+    EXPECT_EQ(text("return handler.got"), "B2");
+    EXPECT_TRUE(bound.call(3).skipped());
+}
+
+TEST_F(BoundTables, ALookupThatRaisesFailsTheBinding) {
+    run("Host.holdTable(setmetatable({}, { __index = function() error('no lookups') end }))");
+    EXPECT_THROW(BoundTable(table, {"OnA"}), LuaError);
+}
+
+TEST_F(BoundTables, ADeadTableCountsAsAbsent) {
+    BoundTable bound(table, {"OnA"});
+    BoundTable unbound(LuaTableRef(), {"OnA"});
+    EXPECT_FALSE(unbound.bound());
+    EXPECT_TRUE(unbound.call(0, "x").skipped());
+
+    vm.dispose();
+    EXPECT_FALSE(bound.bound());
+    EXPECT_FALSE(bound.has(0));
+    EXPECT_TRUE(bound.call(0, "x").skipped());
+}
+
+}  // namespace
+}  // namespace keel::platform
