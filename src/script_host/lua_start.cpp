@@ -1,6 +1,9 @@
 #include "script_host/lua_start.h"
 
+#include <chrono>
+
 #include "platform/log/log.h"
+#include "platform/lua/engine_base.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 #include "script_host/lua_debug_log.h"
@@ -49,7 +52,11 @@ bool LuaStart::Init() {
     luaState = std::make_unique<platform::LuaVm>();
     luaState->setScriptReader(loader->reader());
     lua_settop(luaState->state(), 0);
+    const auto began = std::chrono::steady_clock::now();
+    platform::registerEngineBaseClasses(luaState->classes());
     ScriptClasses::shared().registerAll(*luaState);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    LuaDebugLog::write("Register lua type cost time: " + std::to_string(took.count()));
     platform::LuaCallResult prelude = platform::startPrelude(*luaState);
     if (prelude.failed()) {
         platform::logError("the binding layer's prelude did not start: " + prelude.error);
