@@ -86,8 +86,16 @@ bool ABPreLoadAssetOperation::Update() {
         return false;
     if (!finishedRecord(m_AssetBundleName))
         return true;
-    m_ForceDone = true;
+    finish();
     return false;
+}
+
+void ABPreLoadAssetOperation::finish() {
+    if (m_ForceDone)
+        return;
+    m_ForceDone = true;
+    if (auto done = std::move(onDone_))
+        done();
 }
 
 }  // namespace keel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,18 +73,23 @@ private:
     bool m_ForceDone = false;
 };
 
-// Ends in the frame update that first finds its bundle finished.
+// Ends in the frame update that first finds its bundle finished, or when
+// disposed; onDone is called once, right when it ends.
 class ABPreLoadAssetOperation final : public ABLoadOperation {
 public:
-    explicit ABPreLoadAssetOperation(std::string bundle) : m_AssetBundleName(std::move(bundle)) {}
+    explicit ABPreLoadAssetOperation(std::string bundle, std::function<void()> onDone = {})
+        : m_AssetBundleName(std::move(bundle)), onDone_(std::move(onDone)) {}
 
     bool Update() override;
     bool IsDone() const override { return m_ForceDone; }
-    void Dispose() override { m_ForceDone = true; }
+    void Dispose() override { finish(); }
 
 private:
+    void finish();
+
     std::string m_AssetBundleName;
     bool m_ForceDone = false;
+    std::function<void()> onDone_;
 };
 
 }  // namespace keel

@@ -478,12 +478,18 @@ platform::Task ABManager::_Preload(std::vector<std::string> names) {
     }
 }
 
+// The counter drops, and the preload ends with the last bundle, in the frame
+// update that finds the bundle finished, so that callers polling
+// IsPreloadDone in the task phase of that frame see it done.
 platform::Task ABManager::PreLoadAsync(std::string name, std::shared_ptr<int> counter) {
     LoadAssetBundle(name);
-    auto op = std::make_shared<ABPreLoadAssetOperation>(name);
+    Handle<ABManager> self(this);
+    auto op = std::make_shared<ABPreLoadAssetOperation>(name, [self, counter] {
+        if (--*counter <= 0 && self)
+            self->m_preloadDone = true;
+    });
     m_InProgressOperations.push_back(op);
     co_await platform::WaitFor(std::shared_ptr<const platform::AsyncOperation>(op));
-    --*counter;
 }
 
 bool ABManager::RefAB(std::string_view rawName) {

@@ -81,6 +81,7 @@ std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world,
 }
 
 std::shared_ptr<SceneLoadRequest> SceneManager::track(std::shared_ptr<SceneLoadRequest> request) {
+    ++loadsStarted_;
     std::erase_if(inFlight_, [](const auto& r) { return r->isDone(); });
     inFlight_.push_back(request);
     return request;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,8 @@ public:
     bool loadScene(World& world, int buildIndex, SceneLoadMode mode);
 
     std::optional<std::string> findScene(const std::string& name) const;
+    // How many loads have been started (for diagnostics and tests).
+    std::uint64_t loadsStarted() const { return loadsStarted_; }
     int nextSceneId() { return ++lastSceneId_; }
 
 private:
@@ -74,6 +77,7 @@ private:
     std::vector<std::shared_ptr<SceneLoadRequest>> inFlight_;  // loads go on unheld
     std::vector<std::string> buildScenes_;
     int nextSource_ = 1;
+    std::uint64_t loadsStarted_ = 0;
     int lastSceneId_ = 0;
 };
 
