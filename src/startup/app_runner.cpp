@@ -17,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
+#include "startup/script_classes_install.h"
 
 namespace keel {
 namespace {
@@ -93,6 +94,7 @@ int AppRunner::run() {
     if (!prepareFolders() || !loadBuildScenes())
         return 1;
     registerFrameworkComponents();
+    installScriptClasses();
     platform::World world;
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
         return 1;

@@ -21,6 +21,10 @@ int makeNatives(lua_State* L, void*) {
     return 1;
 }
 
+// The value types (Engine.Vector2, ...): run right after the prelude with the
+// same native table, to which they add their constructors.
+constexpr std::string_view kValuesScript = "keel_values.lua";
+
 LuaCallResult failure(std::string error) {
     LuaCallResult result;
     result.status = LuaCallResult::Status::Failed;
@@ -35,6 +39,9 @@ LuaCallResult startPrelude(LuaVm& vm) {
     LuaFunctionRef prelude = vm.loadScript(kPreludeScript, &error);
     if (!prelude.alive())
         return failure(error);
+    LuaFunctionRef values = vm.loadScript(kValuesScript, &error);
+    if (!values.alive())
+        return failure(error);
     lua_State* L = vm.state();
     LuaTableRef natives;
     {
@@ -44,6 +51,8 @@ LuaCallResult startPrelude(LuaVm& vm) {
         natives = LuaTableRef::fromStack(L, -1);
     }
     LuaCallResult result = prelude.call(natives);
+    if (result.ok())
+        result = values.call(natives);
     if (result.ok())
         vm.setFrameHooks(natives);
     return result;

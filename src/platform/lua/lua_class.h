@@ -232,7 +232,9 @@ public:
         : registry_(registry),
           cls_(registry.addClass(typeid(T), detail::lastPathPart(path),
                                  std::is_base_of_v<Object, T>)) {
-        if constexpr (std::is_base_of_v<Object, T>) {
+        if constexpr (std::is_same_v<T, Object>) {
+            cls_.accepts = [](const Object&) { return true; };
+        } else if constexpr (std::is_base_of_v<Object, T>) {
             cls_.accepts = [](const Object& object) {
                 return dynamic_cast<const T*>(&object) != nullptr;
             };

@@ -1,0 +1,152 @@
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bundle/asset.h"
+#include "platform/bundle/asset_bundle.h"
+#include "platform/bundle/bundle_manifest.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/modules/asset_type_value.h"
+#include "platform/lua/modules/engine_module_parts.h"
+
+namespace keel::platform {
+
+// A sprite's rectangle as a plain table {x, y, width, height}.
+template <>
+struct LuaValue<SpriteAsset::Rect> {
+    static void rawPush(lua_State* L, const SpriteAsset::Rect& rect) {
+        lua_createtable(L, 0, 4);
+        setNumber(L, "x", rect.x);
+        setNumber(L, "y", rect.y);
+        setNumber(L, "width", rect.width);
+        setNumber(L, "height", rect.height);
+    }
+    static int push(lua_State* L, const SpriteAsset::Rect& rect) {
+        return detail::pushProtected(L, rect);
+    }
+
+private:
+    static void setNumber(lua_State* L, const char* name, float value) {
+        lua_pushnumber(L, static_cast<lua_Number>(value));
+        lua_setfield(L, -2, name);
+    }
+};
+
+namespace {
+
+struct AssetTypeJob {
+    int tableRef;
+    AssetType type;
+};
+
+int setAssetTypeField(lua_State* L, void* data) {
+    const auto* job = static_cast<const AssetTypeJob*>(data);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
+    lua_pushstring(L, kAssetTypeField);
+    lua_pushnumber(L, static_cast<lua_Number>(static_cast<std::uint32_t>(job->type)));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return 0;
+}
+
+// An asset class: its class table carries its type code, so that scripts
+// pass the class itself where an asset type is asked for.
+template <class T>
+class AssetClass {
+public:
+    AssetClass(ClassRegistry& registry, std::string_view path, AssetType type)
+        : binder_(registry, path) {
+        AssetTypeJob job{binder_.info().tableRef, type};
+        if (protectedRun(registry.state(), setAssetTypeField, &job, 0, 0) != 0)
+            throw LuaError(popErrorText(registry.state()));
+    }
+    ClassBinder<T>* operator->() { return &binder_; }
+
+private:
+    ClassBinder<T> binder_;
+};
+
+void registerAssetClasses(ClassRegistry& registry) {
+    // The base class stands for any type.
+    AssetClass<Asset>(registry, "Engine.Asset", AssetType::Any)
+        ->base<Object>()
+        .readOnly("name", [](Asset& a) -> const std::string& { return a.name(); })
+        .readOnly("path", [](Asset& a) -> const std::string& { return a.path(); })
+        .toText(
+            [](Asset& a) { return a.name() + " (" + std::string(assetTypeName(a.type())) + ")"; });
+    AssetClass<TextAsset>(registry, "Engine.TextAsset", AssetType::Text)
+        ->base<Asset>()
+        .readOnly("text", [](TextAsset& a) { return a.text(); })
+        .readOnly("bytes", [](TextAsset& a) {
+            return ByteArray::copyOf(std::span<const std::uint8_t>(a.bytes()));
+        });
+    AssetClass<TextureAsset>(registry, "Engine.Texture", AssetType::Texture)
+        ->base<Asset>()
+        .readOnly("width", [](TextureAsset& a) { return a.width(); })
+        .readOnly("height", [](TextureAsset& a) { return a.height(); });
+    AssetClass<SpriteAsset>(registry, "Engine.Sprite", AssetType::Sprite)
+        ->base<Asset>()
+        .readOnly("textureName", [](SpriteAsset& a) -> const std::string& { return a.texture(); })
+        .readOnly("rect", [](SpriteAsset& a) { return a.rect(); });
+    AssetClass<TemplateAsset>(registry, "Engine.Template", AssetType::Template)->base<Asset>();
+    AssetClass<SceneAsset>(registry, "Engine.SceneAsset", AssetType::Scene)->base<Asset>();
+    AssetClass<AudioClipAsset>(registry, "Engine.AudioClip", AssetType::AudioClip)
+        ->base<Asset>()
+        .readOnly("length", [](AudioClipAsset& a) { return a.length(); })
+        .readOnly("frequency", [](AudioClipAsset& a) { return a.frequency(); })
+        .readOnly("channels", [](AudioClipAsset& a) { return a.channels(); });
+    AssetClass<VideoClipAsset>(registry, "Engine.VideoClip", AssetType::VideoClip)
+        ->base<Asset>()
+        .readOnly("length", [](VideoClipAsset& a) { return a.length(); })
+        .readOnly("width", [](VideoClipAsset& a) { return a.width(); })
+        .readOnly("height", [](VideoClipAsset& a) { return a.height(); });
+    AssetClass<FontAsset>(registry, "Engine.Font", AssetType::Font)
+        ->base<Asset>()
+        .readOnly("fontName", [](FontAsset& a) -> const std::string& { return a.fontName(); })
+        .readOnly("fontSize", [](FontAsset& a) { return a.size(); });
+    AssetClass<TextAnimationPresetAsset>(registry, "Engine.TextAnimationPreset",
+                                         AssetType::TextAnimationPreset)
+        ->base<Asset>();
+    AssetClass<BundleManifest>(registry, "Engine.BundleManifest", AssetType::Manifest)
+        ->base<Asset>()
+        .method(
+            "GetAllAssetBundles",
+            [](BundleManifest& m) -> const std::vector<std::string>& { return m.bundleNames(); })
+        .method(
+            "GetAllDependencies",
+            [](BundleManifest& m, const std::string& bundle) -> const std::vector<std::string>& {
+                return m.allDependencies(bundle);
+            })
+        .method("GetAssetBundleHash", [](BundleManifest& m, const std::string& bundle) {
+            return m.hash(bundle).toString();
+        });
+}
+
+void registerAssetBundle(ClassRegistry& registry) {
+    ClassBinder<AssetBundle>(registry, "Engine.AssetBundle")
+        .base<Object>()
+        .readOnly("name", [](AssetBundle& b) -> const std::string& { return b.name(); })
+        .method("Contains",
+                [](AssetBundle& b, const std::string& name) { return b.contains(name); })
+        .method("LoadAsset",
+                overloads([](AssetBundle& b, const std::string& name) { return b.loadAsset(name); },
+                          [](AssetBundle& b, const std::string& name, AssetType type) {
+                              return b.loadAsset(name, type);
+                          }))
+        .method("GetAllAssetNames", [](AssetBundle& b) { return b.assetNames(); })
+        .method("GetAllScenePaths", [](AssetBundle& b) { return b.sceneNames(); })
+        .method("Unload", [](AssetBundle& b,
+                             bool unloadAllLoadedObjects) { b.unload(unloadAllLoadedObjects); })
+        .toText([](AssetBundle& b) { return b.name(); });
+}
+
+}  // namespace
+
+void registerEngineAssets(ClassRegistry& registry) {
+    registerAssetClasses(registry);
+    registerAssetBundle(registry);
+}
+
+}  // namespace keel::platform

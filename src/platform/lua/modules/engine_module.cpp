@@ -1,0 +1,24 @@
+#include "platform/lua/modules/engine_module.h"
+
+#include "platform/lua/lua_protect.h"
+#include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_module_parts.h"
+#include "platform/scene/world.h"
+
+namespace keel::platform {
+
+World& currentWorld() {
+    World* world = World::current();
+    if (!world)
+        throw LuaError("no world is running");
+    return *world;
+}
+
+void registerEngineModule(LuaVm& vm) {
+    ClassRegistry& registry = vm.classes();
+    registerEngineScene(registry);
+    registerEngineRuntime(registry);
+    registerEngineAssets(registry);
+}
+
+}  // namespace keel::platform

@@ -1,0 +1,112 @@
+#include <string>
+
+#include "platform/device/device.h"
+#include "platform/fs/app_folders.h"
+#include "platform/log/log.h"
+#include "platform/lua/lua_class.h"
+#include "platform/lua/modules/engine_module_parts.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/scene/world.h"
+
+namespace keel::platform {
+namespace {
+
+// Class tables with static variables only; these types have no objects.
+struct TimeStatics {};
+struct ApplicationStatics {};
+struct ScreenStatics {};
+
+FrameClock& clock() {
+    return currentWorld().clock();
+}
+
+void registerTime(ClassRegistry& registry) {
+    ClassBinder<TimeStatics>(registry, "Engine.Time")
+        .staticReadOnly("deltaTime", [] { return clock().deltaTime; })
+        .staticReadOnly("unscaledDeltaTime", [] { return clock().unscaledDeltaTime; })
+        .staticReadOnly("time", [] { return clock().time; })
+        .staticReadOnly("unscaledTime", [] { return clock().unscaledTime; })
+        .staticReadOnly("frameCount", [] { return static_cast<double>(clock().frameCount); })
+        .staticReadOnly("fixedDeltaTime", [] { return FrameClock::kFixedDeltaTime; })
+        .staticVariable(
+            "timeScale", [] { return clock().timeScale; },
+            [](double scale) { clock().timeScale = scale; });
+}
+
+void registerApplication(ClassRegistry& registry) {
+    ClassBinder<ApplicationStatics>(registry, "Engine.Application")
+        .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); },
+                                          [](int code) { currentWorld().requestQuit(code); }))
+        .staticReadOnly("version", [] { return Device::current().appVersion; })
+        .staticReadOnly("persistentDataPath", [] { return AppFolders::current().persistent; })
+        .staticReadOnly("streamingAssetsPath", [] { return AppFolders::current().packaged; })
+        .staticReadOnly("dataPath", [] { return AppFolders::current().data; })
+        .staticReadOnly("platform", [] { return std::string("Linux"); });
+}
+
+void registerScreen(ClassRegistry& registry) {
+    ClassBinder<ScreenStatics>(registry, "Engine.Screen")
+        .staticReadOnly("width", [] { return Device::current().screenWidth; })
+        .staticReadOnly("height", [] { return Device::current().screenHeight; })
+        .staticReadOnly("dpi", [] { return Device::current().dpi; })
+        .staticVariable(
+            "sleepTimeout", [] { return Device::current().sleepTimeout; },
+            [](int timeout) { Device::current().sleepTimeout = timeout; });
+}
+
+// Calls tostring on the value on top of the stack.
+int callToString(lua_State* L, void*) {
+    lua_getglobal(L, "tostring");
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// A value as the log writes it: texts as they are, anything else through
+// tostring, as print does.
+std::string logText(LuaAny value) {
+    lua_State* L = value.L;
+    if (value.type() == LUA_TSTRING)
+        return std::string(detail::stringAt(L, value.index));
+    StackGuard guard(L);
+    lua_pushvalue(L, value.index);
+    if (protectedRun(L, callToString, nullptr, 1, 1) != 0)
+        throw LuaError(popErrorText(L));
+    if (lua_type(L, -1) != LUA_TSTRING)
+        throw LuaError("'tostring' must return a string to be logged");
+    return std::string(detail::stringAt(L, -1));
+}
+
+void registerDebug(ClassRegistry& registry) {
+    LibraryBinder(registry, "Engine.Debug")
+        .function("Log", [](LuaAny value) { logInfo(logText(value)); })
+        .function("LogError", [](LuaAny value) { logError(logText(value)); });
+}
+
+void registerPlayerPrefs(ClassRegistry& registry) {
+    LibraryBinder(registry, "Engine.PlayerPrefs")
+        .function(
+            "GetInt",
+            overloads([](const std::string& key) { return PlayerPrefs::shared().getInt(key); },
+                      [](const std::string& key, int defaultValue) {
+                          return PlayerPrefs::shared().getInt(key, defaultValue);
+                      }))
+        .function("SetInt", [](const std::string& key,
+                               int value) { PlayerPrefs::shared().setInt(key, value); })
+        .function("HasKey",
+                  [](const std::string& key) { return PlayerPrefs::shared().hasKey(key); })
+        .function("DeleteAll", [] { PlayerPrefs::shared().deleteAll(); })
+        .function("Save", [] { return PlayerPrefs::shared().save(); });
+}
+
+}  // namespace
+
+void registerEngineRuntime(ClassRegistry& registry) {
+    registerTime(registry);
+    registerApplication(registry);
+    registerScreen(registry);
+    registerDebug(registry);
+    registerPlayerPrefs(registry);
+}
+
+}  // namespace keel::platform

@@ -1,0 +1,173 @@
+#include "script_host/lua_utils_lua.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/lua/lua_class.h"
+#include "script_host/files/lua_buffer.h"
+#include "script_host/files/lua_utils.h"
+
+namespace keel {
+namespace {
+
+using platform::ByteArray;
+using platform::LuaAny;
+using platform::LuaFunctionRef;
+
+std::span<const std::uint8_t> readOnly(const ByteArray& bytes) {
+    return {bytes.data(), bytes.size()};
+}
+
+ByteArray toByteArray(const std::vector<std::uint8_t>& bytes) {
+    return ByteArray::copyOf(std::span<const std::uint8_t>(bytes));
+}
+
+// The disk-full slot calls the scripts' function while its VM lives; an error
+// in it is logged, so a failed write still answers false to its caller.
+void setOnDiskFull(LuaFunctionRef fn) {
+    if (!fn.alive()) {
+        LuaUtils::OnDiskFull = nullptr;
+        return;
+    }
+    LuaUtils::OnDiskFull = [fn = std::move(fn)] { fn.callOrLog(); };
+}
+
+// nil, or an engine object that has been destroyed.
+bool checkEmpty(LuaAny value) {
+    if (lua_isnil(value.L, value.index))
+        return true;
+    const platform::BoundObject* bound = platform::toBoundObject(value.L, value.index);
+    if (bound && bound->cls->engine)
+        return bound->dead();
+    const std::string got = bound ? bound->cls->name : lua_typename(value.L, value.type());
+    throw platform::LuaError(
+        "bad argument #1 to 'LuaUtils.CheckEmpty' (engine object expected, got " + got + ")");
+}
+
+void registerFileOperations(platform::LibraryBinder& lib) {
+    lib.function("SetOnDiskFull", &setOnDiskFull)
+        .function("GetDid", [] { return platform::Device::current().deviceId; })
+        .function("SaveFile", platform::overloads(
+                                  [](const std::string& path, std::string_view text) {
+                                      return LuaUtils::SaveFile(path, text);
+                                  },
+                                  [](const std::string& path, const ByteArray& bytes) {
+                                      return LuaUtils::SaveFile(path, readOnly(bytes));
+                                  }))
+        .function("CopyFile", &LuaUtils::CopyFile)
+        .function("CreateDirectory", &LuaUtils::CreateDirectory)
+        .function("DirectoryExists", &LuaUtils::DirectoryExists)
+        .function("FileExists", &LuaUtils::FileExists)
+        .function("DeleteFile", &LuaUtils::DeleteFile)
+        .function("DeleteDirectory",
+                  platform::overloads(
+                      [](const std::string& path) { return LuaUtils::DeleteDirectory(path); },
+                      [](const std::string& path, bool recursive) {
+                          return LuaUtils::DeleteDirectory(path, recursive);
+                      }))
+        .function("ReadAllBytes",
+                  [](const std::string& path) { return toByteArray(LuaUtils::ReadAllBytes(path)); })
+        .function("ReadAllText", &LuaUtils::ReadAllText)
+        .function("CheckEmpty", &checkEmpty);
+}
+
+void registerValueOperations(platform::LibraryBinder& lib) {
+    lib.function("XorByte",
+                 platform::overloads([](const ByteArray& src,
+                                        std::int32_t key) { LuaUtils::XorByte(src.span(), key); },
+                                     [](const ByteArray& src, const ByteArray& key) {
+                                         LuaUtils::XorByte(src.span(), readOnly(key));
+                                     }))
+        .function("IntLeft", &LuaUtils::IntLeft)
+        .function("IntRight", &LuaUtils::IntRight)
+        .function("IntAnd", &LuaUtils::IntAnd)
+        .function("IntOr", &LuaUtils::IntOr)
+        .function("IntXor", &LuaUtils::IntXor)
+        .function("Rand", &LuaUtils::Rand);
+}
+
+}  // namespace
+
+void registerLuaUtils(platform::ClassRegistry& registry) {
+    platform::LibraryBinder lib(registry, "LuaUtils");
+    registerFileOperations(lib);
+    registerValueOperations(lib);
+}
+
+void registerLuaBuffer(platform::ClassRegistry& registry) {
+    // Values are converted to their stored width by the binding layer: the low
+    // 8 or 16 bits, and the two's complement for UInt32.
+    platform::LibraryBinder(registry, "LuaBuffer")
+        .function("Write", [](const ByteArray& bytes, std::string_view value,
+                              int offset) { LuaBuffer::Write(bytes.span(), value, offset); })
+        .function("WriteUInt8",
+                  [](const ByteArray& bytes, std::uint8_t value, int offset) {
+                      LuaBuffer::WriteUInt8(bytes.span(), value, offset);
+                  })
+        .function("WriteInt8",
+                  [](const ByteArray& bytes, std::int8_t value, int offset) {
+                      LuaBuffer::WriteInt8(bytes.span(), value, offset);
+                  })
+        .function("WriteUInt16",
+                  [](const ByteArray& bytes, std::uint16_t value, int offset) {
+                      LuaBuffer::WriteUInt16(bytes.span(), value, offset);
+                  })
+        .function("WriteInt16",
+                  [](const ByteArray& bytes, std::int16_t value, int offset) {
+                      LuaBuffer::WriteInt16(bytes.span(), value, offset);
+                  })
+        .function("WriteUInt32",
+                  [](const ByteArray& bytes, std::uint32_t value, int offset) {
+                      LuaBuffer::WriteUInt32(bytes.span(), value, offset);
+                  })
+        .function("WriteInt32",
+                  [](const ByteArray& bytes, std::int32_t value, int offset) {
+                      LuaBuffer::WriteInt32(bytes.span(), value, offset);
+                  })
+        .function("WriteDouble",
+                  [](const ByteArray& bytes, double value, int offset) {
+                      LuaBuffer::WriteDouble(bytes.span(), value, offset);
+                  })
+        .function("ReadUInt8",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadUInt8(readOnly(bytes), offset);
+                  })
+        .function("ReadInt8",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadInt8(readOnly(bytes), offset);
+                  })
+        .function("ReadUInt16",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadUInt16(readOnly(bytes), offset);
+                  })
+        .function("ReadInt16",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadInt16(readOnly(bytes), offset);
+                  })
+        .function("ReadUInt32",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadUInt32(readOnly(bytes), offset);
+                  })
+        .function("ReadInt32",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadInt32(readOnly(bytes), offset);
+                  })
+        .function("ReadDouble",
+                  [](const ByteArray& bytes, int offset) {
+                      return LuaBuffer::ReadDouble(readOnly(bytes), offset);
+                  })
+        .function("ToString",
+                  platform::overloads(
+                      [](const ByteArray& bytes) { return LuaBuffer::ToString(readOnly(bytes)); },
+                      [](const ByteArray& bytes, int offset, int len) {
+                          return LuaBuffer::ToString(readOnly(bytes), offset, len);
+                      }))
+        .function("ToBytes",
+                  [](std::string_view str) { return toByteArray(LuaBuffer::ToBytes(str)); });
+}
+
+}  // namespace keel

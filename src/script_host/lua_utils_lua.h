@@ -1,0 +1,14 @@
+#pragma once
+
+namespace keel::platform {
+class ClassRegistry;
+}
+
+namespace keel {
+
+// The static libraries LuaUtils (file, device and value operations) and
+// LuaBuffer (numbers and text in byte arrays) as Lua globals.
+void registerLuaUtils(platform::ClassRegistry& registry);
+void registerLuaBuffer(platform::ClassRegistry& registry);
+
+}  // namespace keel

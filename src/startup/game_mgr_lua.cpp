@@ -1,0 +1,24 @@
+#include "startup/game_mgr_lua.h"
+
+#include "platform/lua/lua_class.h"
+#include "platform/scene/component.h"
+#include "startup/game_mgr.h"
+
+namespace keel {
+
+void registerGameMgr(platform::ClassRegistry& registry) {
+    platform::ClassBinder<GameMgr>(registry, "GameMgr")
+        .base<platform::Component>()
+        .method("GetIp", &GameMgr::GetIp)
+        .method("GetPort", &GameMgr::GetPort)
+        .method("GetVer", &GameMgr::GetVer)
+        .variable("luaData", &GameMgr::luaData, &GameMgr::setLuaData)
+        .staticVariable(
+            "Active", [] { return GameMgr::Active; },
+            [](platform::Handle<GameMgr> manager) { GameMgr::Active = manager; })
+        .variable("login_bg", &GameMgr::login_bg)
+        .variable("main_bg", &GameMgr::main_bg)
+        .variable("logo", &GameMgr::logo);
+}
+
+}  // namespace keel

@@ -1,0 +1,103 @@
+#include <string>
+
+#include "engine_fixture.h"
+#include "platform/device/device.h"
+#include "platform/fs/app_folders.h"
+#include "platform/fs/files.h"
+#include "platform/prefs/player_prefs.h"
+#include "support/temp_folder.h"
+
+namespace keel::platform {
+namespace {
+
+using RuntimeTest = testing::EngineFixture;
+
+TEST_F(RuntimeTest, TimeFollowsTheWorldClock) {
+    world.step(0.25);
+    world.step(0.25);
+    EXPECT_EQ(number("return Engine.Time.deltaTime"), 0.25);
+    EXPECT_EQ(number("return Engine.Time.time"), 0.5);
+    EXPECT_EQ(number("return Engine.Time.frameCount"), 2);
+    EXPECT_EQ(number("return Engine.Time.fixedDeltaTime"), 0.02);
+
+    run("Engine.Time.timeScale = 0.5");
+    EXPECT_EQ(world.clock().timeScale, 0.5);
+    world.step(0.25);
+    EXPECT_EQ(number("return Engine.Time.deltaTime"), 0.125);
+    EXPECT_EQ(number("return Engine.Time.unscaledDeltaTime"), 0.25);
+    EXPECT_EQ(number("return Engine.Time.time"), 0.625);
+    EXPECT_EQ(number("return Engine.Time.unscaledTime"), 0.75);
+    EXPECT_EQ(number("return Engine.Time.timeScale"), 0.5);
+    EXPECT_EQ(errorOf("Engine.Time.deltaTime = 1"), "variable 'deltaTime' of Time is read-only");
+}
+
+TEST_F(RuntimeTest, QuitAsksTheWorldToStopWithAnExitCode) {
+    EXPECT_FALSE(world.quitRequested());
+    run("Engine.Application.Quit(3)");
+    EXPECT_TRUE(world.quitRequested());
+    EXPECT_EQ(world.exitCode(), 3);
+    run("Engine.Application.Quit()");
+    EXPECT_EQ(world.exitCode(), 0);
+}
+
+class DeviceAndFolders : public testing::EngineFixture {
+protected:
+    DeviceAndFolders() : savedDevice(Device::current()), savedFolders(AppFolders::current()) {}
+    ~DeviceAndFolders() override {
+        Device::current() = savedDevice;
+        AppFolders::current() = savedFolders;
+    }
+
+    Device savedDevice;
+    AppFolders savedFolders;
+};
+
+TEST_F(DeviceAndFolders, ApplicationAndScreenReadTheDevice) {
+    Device::current().appVersion = "2.4.1";
+    Device::current().screenWidth = 1920;
+    Device::current().screenHeight = 1080;
+    Device::current().dpi = 320;
+    AppFolders::current() = {"/content", "/persistent", "/data"};
+
+    EXPECT_EQ(text("return Engine.Application.version"), "2.4.1");
+    EXPECT_EQ(text("return Engine.Application.streamingAssetsPath"), "/content");
+    EXPECT_EQ(text("return Engine.Application.persistentDataPath"), "/persistent");
+    EXPECT_EQ(text("return Engine.Application.dataPath"), "/data");
+    EXPECT_EQ(text("return Engine.Application.platform"), "Linux");
+    EXPECT_EQ(number("return Engine.Screen.width * 10000 + Engine.Screen.height"), 19201080);
+    EXPECT_EQ(number("return Engine.Screen.dpi"), 320);
+
+    run("Engine.Screen.sleepTimeout = -1");
+    EXPECT_EQ(Device::current().sleepTimeout, Device::kNeverSleep);
+    EXPECT_EQ(errorOf("Engine.Screen.width = 5"), "variable 'width' of Screen is read-only");
+}
+
+TEST_F(RuntimeTest, DebugWritesToTheEngineLog) {
+    run("Engine.Debug.Log('hello') Engine.Debug.Log(42) Engine.Debug.LogError('broken') "
+        "Engine.Debug.Log(setmetatable({}, {__tostring = function() return 'thing' end}))");
+    EXPECT_EQ(log.infos(), (std::vector<std::string>{"hello", "42", "thing"}));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"broken"}));
+}
+
+TEST_F(RuntimeTest, PlayerPrefsKeepIntegersAndSaveThem) {
+    test::TempFolder folder;
+    PlayerPrefs::shared().open(folder.path());
+    EXPECT_EQ(number("return Engine.PlayerPrefs.GetInt('coins')"), 0);
+    EXPECT_EQ(number("return Engine.PlayerPrefs.GetInt('coins', 7)"), 7);
+    run("Engine.PlayerPrefs.SetInt('coins', 12.9)");
+    EXPECT_EQ(PlayerPrefs::shared().getInt("coins"), 12);
+    EXPECT_TRUE(truth("Engine.PlayerPrefs.HasKey('coins')"));
+    EXPECT_TRUE(truth("Engine.PlayerPrefs.Save()"));
+    const auto saved = readWholeFile(folder.file("prefs.json"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::string(saved->begin(), saved->end()), R"({"coins":12})");
+
+    run("Engine.PlayerPrefs.DeleteAll()");
+    EXPECT_FALSE(truth("Engine.PlayerPrefs.HasKey('coins')"));
+    PlayerPrefs::shared().open(folder.path());
+    EXPECT_EQ(PlayerPrefs::shared().getInt("coins"), 12) << "DeleteAll is saved by Save only";
+    PlayerPrefs::shared().deleteAll();
+}
+
+}  // namespace
+}  // namespace keel::platform
