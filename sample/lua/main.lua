@@ -31,7 +31,7 @@ end
 
 local function writeSave()
     LuaUtils.SetOnDiskFull(function() print("sample: the disk is full") end)
-    local path = Engine.Application.persistentDataPath .. "/sample/save.json"
+    local path = Engine.Application.persistentFolder .. "/sample/save.json"
     local saved = LuaUtils.SaveFile(path, cjson.encode({ visits = 1, server = GameMgr.Active:GetIp() }))
     print("sample: wrote " .. path .. ": " .. tostring(saved))
     print("sample: read back " .. LuaUtils.ReadAllText(path))

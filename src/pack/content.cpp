@@ -102,14 +102,15 @@ Content readContent(const fs::path& source, const ContentOptions& options) {
     std::error_code ec;
     if (!fs::is_directory(source, ec))
         throw PackFailure("source folder " + source.string() + " does not exist");
-    const std::vector<BundleSpec> specs = collectBundles(source, options);
-    checkBundleNames(specs);
+    const std::vector<BundleSpec> definitions = collectBundles(source, options);
+    checkBundleNames(definitions);
 
     Content content;
-    for (const BundleSpec& spec : specs) {
-        Bytes bytes = writeBundle(spec);
+    for (const BundleSpec& definition : definitions) {
+        Bytes bytes = writeBundle(definition);
         const platform::Hash128 hash = platform::contentHash(bytes);
-        content.bundles.push_back({spec.name, std::move(bytes), hash, spec.dependencies});
+        content.bundles.push_back(
+            {definition.name, std::move(bytes), hash, definition.dependencies});
     }
     content.manifestBundle = manifestBundleOf(content.bundles);
     content.versionTable = versionTableOf(content.bundles);

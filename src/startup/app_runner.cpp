@@ -9,7 +9,7 @@
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
@@ -66,7 +66,7 @@ bool AppRunner::prepareFolders() {
         return false;
     }
     platform::AppFolders::current() = folders;
-    platform::PlayerPrefs::shared().open(folders.persistent);
+    platform::Preferences::shared().open(folders.persistent);
     return true;
 }
 
@@ -116,7 +116,7 @@ int AppRunner::run() {
         world.step(dt);
     }
     world.sendApplicationQuit();
-    platform::PlayerPrefs::shared().save();
+    platform::Preferences::shared().save();
     return world.quitRequested() ? world.exitCode() : 0;
 }
 

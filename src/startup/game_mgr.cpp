@@ -1,7 +1,7 @@
 #include "startup/game_mgr.h"
 
 #include "platform/device/device.h"
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
@@ -63,7 +63,7 @@ platform::Task GameMgr::firstFrame() {
 }
 
 void GameMgr::CheckNewPackage() {
-    platform::PlayerPrefs& prefs = platform::PlayerPrefs::shared();
+    platform::Preferences& prefs = platform::Preferences::shared();
     if (prefs.getInt(infoKey, 0) == m_gconfig.build)
         return;
     ResMgr::DoNewPackage();

@@ -126,15 +126,15 @@ TEST_F(ABManagerTest, DownloadedCopyIsPreferredOverThePackagedOne) {
 }
 
 TEST_F(ABManagerTest, CacheLimitReleasesTheLeastUsedFirst) {
-    std::vector<Spec> specs;
+    std::vector<BundleDef> defs;
     std::vector<std::string> names;
     for (int i = 0; i < 31; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "b%02d", i);
         names.push_back(name);
-        specs.push_back({name, {}, {}});
+        defs.push_back({name, {}, {}});
     }
-    pack(specs);
+    pack(defs);
     ABManager& m = start();
     for (const auto& n : names)
         m.LoadAssetBundle(n);

@@ -24,7 +24,7 @@ namespace keel::test {
 // manager started on it.
 class BundleFixture : public ::testing::Test {
 protected:
-    struct Spec {
+    struct BundleDef {
         std::string name;
         std::vector<std::string> dependencies;
         std::vector<std::pair<std::string, std::string>> texts;  // asset name -> text
@@ -49,18 +49,17 @@ protected:
     void TearDown() override { platform::DownloadCache::shared().setFolder(""); }
 
     // Writes the bundles and the packaged manifest ("YecnWbxwWwSby").
-    void pack(const std::vector<Spec>& specs) {
+    void pack(const std::vector<BundleDef>& defs) {
         std::vector<platform::ManifestEntry> entries;
-        for (const Spec& spec : specs) {
-            platform::BundleWriter writer(spec.name);
-            for (const auto& [asset, text] : spec.texts)
+        for (const BundleDef& def : defs) {
+            platform::BundleWriter writer(def.name);
+            for (const auto& [asset, text] : def.texts)
                 writer.add(asset, platform::AssetType::Text, text);
-            if (spec.texts.empty())
-                writer.add("assets/" + spec.name + "/x.bytes", platform::AssetType::Text,
-                           spec.name);
+            if (def.texts.empty())
+                writer.add("assets/" + def.name + "/x.bytes", platform::AssetType::Text, def.name);
             platform::Bytes bytes = writer.build();
-            writeFile(folders_.packaged + "/" + spec.name, bytes);
-            entries.push_back({spec.name, platform::contentHash(bytes), spec.dependencies});
+            writeFile(folders_.packaged + "/" + def.name, bytes);
+            entries.push_back({def.name, platform::contentHash(bytes), def.dependencies});
         }
         platform::Bytes manifestBundle = platform::buildManifestBundle("manifest", entries);
         writeFile(folders_.packaged + "/YecnWbxwWwSby", ResMgr::encodeByte(manifestBundle, -1));

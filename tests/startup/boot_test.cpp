@@ -97,14 +97,14 @@ TEST_F(BootTest, NewPackageCheckRunsOnlyWithoutABootComponent) {
     bootFirstScene();
     ASSERT_TRUE(stepUntil([&] { return ResMgr::init; }));
     EXPECT_FALSE(std::filesystem::exists(downloads + "/stale"));
-    EXPECT_EQ(platform::PlayerPrefs::shared().getInt("_NewInfo"), 3);
+    EXPECT_EQ(platform::Preferences::shared().getInt("_NewInfo"), 3);
 
     // The same build again: nothing is deleted.
     world_.reset();
     ResMgr::Reset();
     std::filesystem::create_directories(downloads);
     platform::replaceFileAtomically(downloads + "/kept", std::string_view("x"));
-    platform::PlayerPrefs::shared().open(folders_.persistent);
+    platform::Preferences::shared().open(folders_.persistent);
     world_ = std::make_unique<platform::World>();
     bootFirstScene();
     ASSERT_TRUE(stepUntil([&] { return ResMgr::init; }));
@@ -120,7 +120,7 @@ TEST_F(BootTest, BootThroughTheFirstSceneSkipsTheNewPackageCheck) {
     bootFirstScene();
     ASSERT_TRUE(stepUntil([&] { return GameMgr::Active && GameMgr::Active->luaHost(); }));
     EXPECT_TRUE(std::filesystem::exists(downloads + "/kept"));
-    EXPECT_EQ(platform::PlayerPrefs::shared().getInt("_NewInfo", -1), -1);
+    EXPECT_EQ(platform::Preferences::shared().getInt("_NewInfo", -1), -1);
 }
 
 TEST_F(BootTest, MissingOrBrokenGameConfigIsLoggedAndDefaultsUsed) {

@@ -16,7 +16,7 @@
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "script_host/lua_debug_log.h"
@@ -78,7 +78,7 @@ protected:
         folders_.data = out;
         std::filesystem::create_directories(folders_.persistent);
         platform::AppFolders::current() = folders_;
-        platform::PlayerPrefs::shared().open(folders_.persistent);
+        platform::Preferences::shared().open(folders_.persistent);
         platform::DownloadCache::shared().setFolder(temp_.path() + "/cache");
         auto scenes = platform::readWholeFile(out + "/builtin/scenes.json");
         ASSERT_TRUE(scenes);

@@ -66,13 +66,13 @@ SceneObject& SceneBuilder::buildObject(const Json& tree, SceneObject* parent) {
     if (tree.contains("scale"))
         t.localScale = vec3Of(tree["scale"], t.localScale);
     if (tree.contains("components") && tree["components"].is_array()) {
-        for (const auto& spec : tree["components"]) {
-            if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string()) {
+        for (const auto& entry : tree["components"]) {
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
                 logError("component without a type in '" + object.name() + "'");
                 continue;
             }
-            auto component = ComponentRegistry::shared().make(spec["type"].get<std::string>(),
-                                                              spec.value("fields", Json::object()));
+            auto component = ComponentRegistry::shared().make(
+                entry["type"].get<std::string>(), entry.value("fields", Json::object()));
             if (component)
                 object.addComponent(std::move(component));
         }

@@ -4,7 +4,7 @@
 #include "platform/device/device.h"
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 #include "support/temp_folder.h"
 
 namespace keel::platform {
@@ -60,9 +60,9 @@ TEST_F(DeviceAndFolders, ApplicationAndScreenReadTheDevice) {
     AppFolders::current() = {"/content", "/persistent", "/data"};
 
     EXPECT_EQ(text("return Engine.Application.version"), "2.4.1");
-    EXPECT_EQ(text("return Engine.Application.streamingAssetsPath"), "/content");
-    EXPECT_EQ(text("return Engine.Application.persistentDataPath"), "/persistent");
-    EXPECT_EQ(text("return Engine.Application.dataPath"), "/data");
+    EXPECT_EQ(text("return Engine.Application.packagedFolder"), "/content");
+    EXPECT_EQ(text("return Engine.Application.persistentFolder"), "/persistent");
+    EXPECT_EQ(text("return Engine.Application.dataFolder"), "/data");
     EXPECT_EQ(text("return Engine.Application.platform"), "Linux");
     EXPECT_EQ(number("return Engine.Screen.width * 10000 + Engine.Screen.height"), 19201080);
     EXPECT_EQ(number("return Engine.Screen.dpi"), 320);
@@ -79,24 +79,24 @@ TEST_F(RuntimeTest, DebugWritesToTheEngineLog) {
     EXPECT_EQ(log.errors(), (std::vector<std::string>{"broken"}));
 }
 
-TEST_F(RuntimeTest, PlayerPrefsKeepIntegersAndSaveThem) {
+TEST_F(RuntimeTest, PreferencesKeepIntegersAndSaveThem) {
     test::TempFolder folder;
-    PlayerPrefs::shared().open(folder.path());
-    EXPECT_EQ(number("return Engine.PlayerPrefs.GetInt('coins')"), 0);
-    EXPECT_EQ(number("return Engine.PlayerPrefs.GetInt('coins', 7)"), 7);
-    run("Engine.PlayerPrefs.SetInt('coins', 12.9)");
-    EXPECT_EQ(PlayerPrefs::shared().getInt("coins"), 12);
-    EXPECT_TRUE(truth("Engine.PlayerPrefs.HasKey('coins')"));
-    EXPECT_TRUE(truth("Engine.PlayerPrefs.Save()"));
+    Preferences::shared().open(folder.path());
+    EXPECT_EQ(number("return Engine.Preferences.GetInt('coins')"), 0);
+    EXPECT_EQ(number("return Engine.Preferences.GetInt('coins', 7)"), 7);
+    run("Engine.Preferences.SetInt('coins', 12.9)");
+    EXPECT_EQ(Preferences::shared().getInt("coins"), 12);
+    EXPECT_TRUE(truth("Engine.Preferences.HasKey('coins')"));
+    EXPECT_TRUE(truth("Engine.Preferences.Save()"));
     const auto saved = readWholeFile(folder.file("prefs.json"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(std::string(saved->begin(), saved->end()), R"({"coins":12})");
 
-    run("Engine.PlayerPrefs.DeleteAll()");
-    EXPECT_FALSE(truth("Engine.PlayerPrefs.HasKey('coins')"));
-    PlayerPrefs::shared().open(folder.path());
-    EXPECT_EQ(PlayerPrefs::shared().getInt("coins"), 12) << "DeleteAll is saved by Save only";
-    PlayerPrefs::shared().deleteAll();
+    run("Engine.Preferences.DeleteAll()");
+    EXPECT_FALSE(truth("Engine.Preferences.HasKey('coins')"));
+    Preferences::shared().open(folder.path());
+    EXPECT_EQ(Preferences::shared().getInt("coins"), 12) << "DeleteAll is saved by Save only";
+    Preferences::shared().deleteAll();
 }
 
 }  // namespace

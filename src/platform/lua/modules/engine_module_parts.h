@@ -12,7 +12,7 @@ World& currentWorld();
 // Engine.Object, Engine.SceneObject, Engine.Component, Engine.Transform,
 // Engine.AsyncOperation, Engine.SceneManager.
 void registerEngineScene(ClassRegistry& registry);
-// Engine.Time, Engine.Application, Engine.Screen, Engine.Debug, Engine.PlayerPrefs.
+// Engine.Time, Engine.Application, Engine.Screen, Engine.Debug, Engine.Preferences.
 void registerEngineRuntime(ClassRegistry& registry);
 // Engine.Asset and the typed asset classes, Engine.AssetBundle.
 void registerEngineAssets(ClassRegistry& registry);

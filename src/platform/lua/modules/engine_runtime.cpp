@@ -5,7 +5,7 @@
 #include "platform/log/log.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/modules/engine_module_parts.h"
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -38,9 +38,9 @@ void registerApplication(ClassRegistry& registry) {
         .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); },
                                           [](int code) { currentWorld().requestQuit(code); }))
         .staticReadOnly("version", [] { return Device::current().appVersion; })
-        .staticReadOnly("persistentDataPath", [] { return AppFolders::current().persistent; })
-        .staticReadOnly("streamingAssetsPath", [] { return AppFolders::current().packaged; })
-        .staticReadOnly("dataPath", [] { return AppFolders::current().data; })
+        .staticReadOnly("persistentFolder", [] { return AppFolders::current().persistent; })
+        .staticReadOnly("packagedFolder", [] { return AppFolders::current().packaged; })
+        .staticReadOnly("dataFolder", [] { return AppFolders::current().data; })
         .staticReadOnly("platform", [] { return std::string("Linux"); });
 }
 
@@ -83,20 +83,20 @@ void registerDebug(ClassRegistry& registry) {
         .function("LogError", [](LuaAny value) { logError(logText(value)); });
 }
 
-void registerPlayerPrefs(ClassRegistry& registry) {
-    LibraryBinder(registry, "Engine.PlayerPrefs")
+void registerPreferences(ClassRegistry& registry) {
+    LibraryBinder(registry, "Engine.Preferences")
         .function(
             "GetInt",
-            overloads([](const std::string& key) { return PlayerPrefs::shared().getInt(key); },
+            overloads([](const std::string& key) { return Preferences::shared().getInt(key); },
                       [](const std::string& key, int defaultValue) {
-                          return PlayerPrefs::shared().getInt(key, defaultValue);
+                          return Preferences::shared().getInt(key, defaultValue);
                       }))
         .function("SetInt", [](const std::string& key,
-                               int value) { PlayerPrefs::shared().setInt(key, value); })
+                               int value) { Preferences::shared().setInt(key, value); })
         .function("HasKey",
-                  [](const std::string& key) { return PlayerPrefs::shared().hasKey(key); })
-        .function("DeleteAll", [] { PlayerPrefs::shared().deleteAll(); })
-        .function("Save", [] { return PlayerPrefs::shared().save(); });
+                  [](const std::string& key) { return Preferences::shared().hasKey(key); })
+        .function("DeleteAll", [] { Preferences::shared().deleteAll(); })
+        .function("Save", [] { return Preferences::shared().save(); });
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void registerEngineRuntime(ClassRegistry& registry) {
     registerApplication(registry);
     registerScreen(registry);
     registerDebug(registry);
-    registerPlayerPrefs(registry);
+    registerPreferences(registry);
 }
 
 }  // namespace keel::platform

@@ -7,9 +7,9 @@ namespace keel::platform {
 
 // Integer player preferences, persisted as a small JSON file ("prefs.json") in
 // the persistent folder. Values set are visible at once and written by save().
-class PlayerPrefs {
+class Preferences {
 public:
-    static PlayerPrefs& shared();
+    static Preferences& shared();
 
     // Reads the file in folder; a missing or broken file gives no values.
     void open(const std::string& folder);

@@ -1,4 +1,4 @@
-#include "platform/prefs/player_prefs.h"
+#include "platform/prefs/preferences.h"
 
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
@@ -6,12 +6,12 @@
 
 namespace keel::platform {
 
-PlayerPrefs& PlayerPrefs::shared() {
-    static PlayerPrefs prefs;
+Preferences& Preferences::shared() {
+    static Preferences prefs;
     return prefs;
 }
 
-void PlayerPrefs::open(const std::string& folder) {
+void Preferences::open(const std::string& folder) {
     file_ = folder + "/prefs.json";
     values_.clear();
     auto bytes = readWholeFile(file_);
@@ -28,16 +28,16 @@ void PlayerPrefs::open(const std::string& folder) {
     }
 }
 
-int PlayerPrefs::getInt(const std::string& key, int defaultValue) const {
+int Preferences::getInt(const std::string& key, int defaultValue) const {
     auto it = values_.find(key);
     return it == values_.end() ? defaultValue : it->second;
 }
 
-void PlayerPrefs::setInt(const std::string& key, int value) {
+void Preferences::setInt(const std::string& key, int value) {
     values_[key] = value;
 }
 
-bool PlayerPrefs::save() const {
+bool Preferences::save() const {
     if (file_.empty())
         return false;
     Json doc = Json::object();
