@@ -1,20 +1,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/hex.h"
 #include "storage/res_mgr.h"
 
 namespace keel {
 namespace {
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 template <std::size_t N>
 std::optional<std::array<std::uint8_t, N>> parseHexKey(std::string_view hex, std::string* error) {
@@ -29,7 +20,7 @@ std::optional<std::array<std::uint8_t, N>> parseHexKey(std::string_view hex, std
     }
     std::array<std::uint8_t, N> key{};
     for (std::size_t i = 0; i < hex.size(); ++i) {
-        const int digit = hexDigitValue(hex[i]);
+        const int digit = platform::hexDigitValue(hex[i]);
         if (digit < 0)
             return fail("character " + std::to_string(i + 1) + " is not a hex digit");
         key[i / 2] = static_cast<std::uint8_t>(key[i / 2] << 4 | digit);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "storage/res_mgr.h"
-#include "storage/temp_files.h"
+#include "support/temp_files.h"
 
 namespace keel {
 namespace {

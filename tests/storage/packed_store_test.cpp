@@ -7,7 +7,7 @@
 #include "platform/fs/app_folders.h"
 #include "platform/log/log.h"
 #include "storage/res_mgr.h"
-#include "storage/temp_files.h"
+#include "support/temp_files.h"
 
 namespace keel {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
-#include "storage/temp_files.h"
+#include "support/temp_files.h"
 
 namespace keel {
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/bundle/hash128.h"
+#include "platform/text/hex.h"
 
 #include <openssl/evp.h>
 
@@ -6,27 +7,15 @@
 #include <stdexcept>
 
 namespace keel::platform {
-namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<Hash128> Hash128::parse(std::string_view text) {
     if (text.size() != 32)
         return std::nullopt;
     Digest bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[i] = static_cast<std::uint8_t>(high * 16 + low);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script_host/files/temp_files.h"
+#include "support/temp_files.h"
 
 namespace keel {
 namespace {
