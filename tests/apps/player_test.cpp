@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace keel::test {
+namespace {
+
+const std::string kPack = std::string(KEEL_BINARY_DIR) + "/apps/pack/keel-pack";
+const std::string kPlayer = std::string(KEEL_BINARY_DIR) + "/apps/player/keel-player";
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+CommandResult run(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A game made only of scripts and a configuration, packed and played by the
+// real executables.
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write(temp_.file("src/GameConfig.json"),
+              R"({"ver":"2.0","ip":"127.0.0.1","port":9000,"build":7})");
+        write(temp_.file("src/lua/x_logic/rules.lua"), "return { answer = 42 }\n");
+        write(temp_.file("src/lua/common/util.lua"),
+              "return { twice = function(n) return n * 2 end }\n");
+    }
+
+    CommandResult packAndPlay(const std::string& mainLua, int frames = 60) {
+        write(temp_.file("src/lua/main.lua"), mainLua);
+        CommandResult packed =
+            run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
+        EXPECT_EQ(packed.exitCode, 0) << packed.output;
+        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
+                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames));
+    }
+
+    TempFolder temp_;
+};
+
+TEST_F(PlayerTest, GameReachesMainAndUsesModulesJsonAndPatterns) {
+    CommandResult played = packAndPlay(R"(
+local rules = require("x_logic.rules")
+local util = require("common.util")
+local cjson = require("cjson")
+local safe = require("cjson.safe")
+local lpeg = require("lpeg")
+function Main(flag)
+    print("main got " .. tostring(flag))
+    print("rules " .. rules.answer .. " util " .. util.twice(21))
+    print("json " .. cjson.encode({ a = 1 }) .. " safe " .. tostring(safe.decode("{bad")))
+    print("lpeg " .. tostring(lpeg.match(lpeg.R("09") ^ 1, "123x")))
+    local ok, err = pcall(LuaUtils.SaveFile, "a", "b", "c")
+    print("error " .. tostring(err))
+    ok, err = pcall(function() ABManager.Active:UnLoadAll(1) end)
+    print("error " .. tostring(err))
+    Engine.Application.Quit(3)
+end
+)");
+    EXPECT_EQ(played.exitCode, 3) << played.output;
+    for (const char* line : {"main got true", "rules 42 util 42", "json {\"a\":1} safe nil",
+                             "lpeg 4", "error invalid arguments to method: LuaUtils.SaveFile",
+                             "error no overload for method takes '2' arguments"}) {
+        EXPECT_NE(played.output.find(line), std::string::npos) << line << "\n" << played.output;
+    }
+}
+
+TEST_F(PlayerTest, MissingScriptIsAnErrorNamingItAndThePlayerStopsCleanly) {
+    CommandResult played = packAndPlay(R"(
+function Main()
+    local ok, err = pcall(require, "x_logic.nothing")
+    print("missing: " .. tostring(err))
+end
+)",
+                                       30);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("x_logic/nothing"), std::string::npos) << played.output;
+}
+
+TEST_F(PlayerTest, BadArgumentsAndMissingContentAreRefused) {
+    EXPECT_EQ(run(kPlayer).exitCode, 2);
+    EXPECT_EQ(run(kPlayer + " --content").exitCode, 2);
+    EXPECT_EQ(run(kPlayer + " --content " + temp_.file("none") + " --frames x").exitCode, 2);
+    CommandResult missing =
+        run(kPlayer + " --content " + temp_.file("none") + " --data " + temp_.file("data"));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("content folder not found"), std::string::npos) << missing.output;
+}
+
+TEST_F(PlayerTest, InspectShowsTheManifestAndFailsOnATruncatedBundle) {
+    packAndPlay("function Main() end", 1);
+    CommandResult manifest = run(kPack + " inspect " + temp_.file("content/YecnWbxwWwSby"));
+    EXPECT_EQ(manifest.exitCode, 0) << manifest.output;
+    EXPECT_NE(manifest.output.find("core"), std::string::npos) << manifest.output;
+    std::filesystem::resize_file(temp_.file("content/core"), 20);
+    CommandResult truncated = run(kPack + " inspect " + temp_.file("content/core"));
+    EXPECT_NE(truncated.exitCode, 0);
+    EXPECT_EQ(std::count(truncated.output.begin(), truncated.output.end(), '\n'), 1)
+        << truncated.output;
+}
+
+}  // namespace
+}  // namespace keel::test
