@@ -45,7 +45,7 @@ public:
         lua_pushlightuserdata(L, &raw_);
         lua_pushcclosure(L, rawAdd, 1);
         lua_setglobal(L, "rawAdd");
-        vm_.runString("counter = Counter.New() rawObject = {}");
+        vm_.runString("counter = Counter.New() rawObject = {} add = counter.Add");
     }
     void run(benchmark::State& state, const std::string& body) {
         const std::string code = "local n = 0 for i = 1, " + std::to_string(kCallsPerRun) + " do " +
@@ -82,5 +82,11 @@ BENCHMARK(BM_StaticRegistered);
 BENCHMARK(BM_StaticHandWritten);
 BENCHMARK(BM_InstanceRegistered);
 BENCHMARK(BM_InstanceHandWritten);
+
+// The method looked up once: what the call itself costs without the lookup.
+void BM_InstanceLookedUpOnce(benchmark::State& state) {
+    Fixture().run(state, "add(counter, i)");
+}
+BENCHMARK(BM_InstanceLookedUpOnce);
 
 }  // namespace
