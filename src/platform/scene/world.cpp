@@ -148,10 +148,10 @@ void World::step(double dt) {
     runHooks(FramePhase::Messages);
     runFixedSteps();
     runStarts();
-    runUpdates();
+    runStarted("Update", &Component::Update);
     tasks_.resumeAll();
     runHooks(FramePhase::Tweens);
-    runLateUpdates();
+    runStarted("LateUpdate", &Component::LateUpdate);
     runHooks(FramePhase::CanvasRebuild);
     runDueDestroys();
     destroyPass();
@@ -215,16 +215,22 @@ void World::runFixedSteps() {
            steps < kMaxFixedStepsPerFrame) {
         fixedAccumulator_ -= FrameClock::kFixedDeltaTime;
         ++steps;
-        const std::size_t count = components_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
-                guarded(*c, "FixedUpdate", [&] { c->FixedUpdate(); });
-            }
-        }
+        runStarted("FixedUpdate", &Component::FixedUpdate);
     }
     if (steps == kMaxFixedStepsPerFrame)
         fixedAccumulator_ = 0.0;
+}
+
+// Calls one callback of every started, active and enabled component, in
+// creation order; components made during the pass wait for the next one.
+void World::runStarted(const char* name, void (Component::*callback)()) {
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
+            guarded(*c, name, [&] { (c->*callback)(); });
+        }
+    }
 }
 
 void World::runStarts() {
@@ -234,26 +240,6 @@ void World::runStarts() {
         if (c && !c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
             c->started_ = true;
             guarded(*c, "Start", [&] { c->Start(); });
-        }
-    }
-}
-
-void World::runUpdates() {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
-            guarded(*c, "Update", [&] { c->Update(); });
-        }
-    }
-}
-
-void World::runLateUpdates() {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled() && !c->isDestroying()) {
-            guarded(*c, "LateUpdate", [&] { c->LateUpdate(); });
         }
     }
 }

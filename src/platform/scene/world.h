@@ -112,8 +112,7 @@ private:
     void deliverMessages();
     void runFixedSteps();
     void runStarts();
-    void runUpdates();
-    void runLateUpdates();
+    void runStarted(const char* name, void (Component::*callback)());
     void runDueDestroys();
     void destroyPass();
     void markDestroying(SceneObject& object);
