@@ -15,6 +15,7 @@ char cacheKey;
 char byteArrayMetaKey;
 char equalityKey;
 char collectorKey;
+char indexFactoryKey;
 
 struct ByteArrayBox {
     static constexpr std::uint64_t kMagic = 0x4b65656c42797431ull;
@@ -135,6 +136,20 @@ void setFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
     lua_setfield(L, table, name);
 }
 
+// The objects' __index: a method (any value of the class table) is found by a
+// plain table read, which the VM can compile; everything else (variables, base
+// classes, indexers) goes to the class's C fallback.
+constexpr char kIndexFactory[] = R"(
+local rawget = rawget
+return function(methods, fallback)
+    return function(self, key)
+        local found = rawget(methods, key)
+        if found ~= nil then return found end
+        return fallback(self, key)
+    end
+end
+)";
+
 int installShared(lua_State* L, void* registry) {
     lua_pushlightuserdata(L, &registryKey);
     lua_pushlightuserdata(L, registry);
@@ -165,6 +180,12 @@ int installShared(lua_State* L, void* registry) {
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &collectorKey);
     lua_pushcfunction(L, luaEntry<collectBound>);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+
+    lua_pushlightuserdata(L, &indexFactoryKey);
+    if (luaL_loadbuffer(L, kIndexFactory, sizeof(kIndexFactory) - 1, "=(class index)") != 0)
+        lua_error(L);
+    lua_call(L, 0, 1);
     lua_rawset(L, LUA_REGISTRYINDEX);
     return 0;
 }
@@ -333,7 +354,12 @@ int buildClassTable(lua_State* L, void* data) {
     const ClassInfo* cls = job->cls;
     lua_newtable(L);
     const int table = lua_gettop(L);
-    setClosure(L, table, "__index", luaEntry<instanceIndex>, cls);
+    pushRegistryValue(L, &indexFactoryKey);
+    lua_pushvalue(L, table);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, luaEntry<instanceIndex>, 1);
+    lua_call(L, 2, 1);
+    lua_setfield(L, table, "__index");
     setClosure(L, table, "__newindex", luaEntry<instanceNewIndex>, cls);
     setClosure(L, table, "__tostring", luaEntry<objectToString>, cls);
     if (cls->engine) {
