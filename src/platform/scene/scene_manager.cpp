@@ -29,6 +29,14 @@ bool SceneLoadRequest::poll() {
     return true;
 }
 
+void SceneLoadRequest::abandon() {
+    if (done_)
+        return;
+    done_ = true;
+    failed_ = true;
+    AsyncPump::shared().remove(this);
+}
+
 void SceneLoadRequest::build() {
     if (!json_) {
         logError("scene '" + name_ +
@@ -49,6 +57,14 @@ void SceneLoadRequest::build() {
     SceneBuilder(world_).buildScene(doc);
     if (mode_ == SceneLoadMode::Additive)
         world_.setActiveScene(previous);
+}
+
+void SceneManager::forgetWorld(const World& world) {
+    for (auto& request : inFlight_) {
+        if (request->world() == &world)
+            request->abandon();
+    }
+    std::erase_if(inFlight_, [](const auto& r) { return r->isDone(); });
 }
 
 SceneManager& SceneManager::shared() {

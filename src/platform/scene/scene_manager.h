@@ -27,6 +27,9 @@ public:
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return name_; }
     bool poll() override;
+    // Ends the load without building anything (its world is going away).
+    void abandon();
+    const World* world() const { return &world_; }
 
 private:
     void build();
@@ -69,6 +72,8 @@ public:
     // How many loads have been started (for diagnostics and tests).
     std::uint64_t loadsStarted() const { return loadsStarted_; }
     int nextSceneId() { return ++lastSceneId_; }
+    // Abandons the unfinished loads into a world that is going away.
+    void forgetWorld(const World& world);
 
 private:
     std::shared_ptr<SceneLoadRequest> track(std::shared_ptr<SceneLoadRequest> request);

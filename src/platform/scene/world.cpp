@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/log/log.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/task/async_pump.h"
 
 namespace keel::platform {
@@ -24,6 +25,7 @@ World::World() : previous_(g_current) {
 }
 
 World::~World() {
+    SceneManager::shared().forgetWorld(*this);
     tasks_.stopAll();
     // Tear down roots first; children go with their parents.
     for (auto& object : objects_) {

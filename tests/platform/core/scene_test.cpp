@@ -97,6 +97,22 @@ TEST_F(SceneTest, SingleLoadReplacesSceneObjectsButKeepsPersistentOnesAdditiveAd
     EXPECT_NE(world.find("greeter"), nullptr);
 }
 
+TEST(SceneLoadTest, LoadIntoAWorldThatGoesAwayIsAbandoned) {
+    auto& manager = SceneManager::shared();
+    manager.setBuildScenes({R"({"name":"s","objects":[{"name":"late"}]})"});
+    std::shared_ptr<SceneLoadRequest> request;
+    {
+        World doomed;
+        request = manager.loadSceneAsync(doomed, 0, SceneLoadMode::Single);
+    }
+    EXPECT_TRUE(request->isDone());
+    EXPECT_TRUE(request->failed());
+    World next;
+    next.step(0.25);
+    next.step(0.25);
+    EXPECT_EQ(next.find("late"), nullptr);
+}
+
 TEST_F(SceneTest, UnknownSceneFailsWithALogLine) {
     CapturingLogSink log;
     auto request = SceneManager::shared().loadSceneAsync(world, "missing", SceneLoadMode::Single);
