@@ -10,18 +10,17 @@
 namespace keel::platform {
 namespace {
 
-World* g_current = nullptr;
-constexpr int kMaxFixedStepsPerFrame = 8;
-
-template <class T>
-void compactHandles(std::vector<Handle<T>>& handles) {
-    std::erase_if(handles, [](const Handle<T>& h) { return !h; });
+// The live worlds, newest last; the newest is current.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
 }
+constexpr int kMaxFixedStepsPerFrame = 8;
 
 }  // namespace
 
-World::World() : previous_(g_current) {
-    g_current = this;
+World::World() {
+    liveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -37,12 +36,11 @@ World::~World() {
             tearDown(*object);
     }
     objects_.clear();
-    if (g_current == this)
-        g_current = previous_;
+    std::erase(liveWorlds(), this);
 }
 
 World* World::current() {
-    return g_current;
+    return liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {

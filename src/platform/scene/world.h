@@ -138,7 +138,6 @@ private:
     int activeScene_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
-    World* previous_ = nullptr;
 };
 
 }  // namespace keel::platform
