@@ -198,6 +198,19 @@ int pushCache(lua_State* L) {
 
 // ---- class tables ----------------------------------------------------------
 
+// The variable named by the string key at index 2, on the class or its bases
+// (statics: the class variables); none for other keys.
+const Variable* findInChain(lua_State* L, const ClassInfo* cls, bool statics) {
+    if (lua_type(L, 2) != LUA_TSTRING)
+        return nullptr;
+    const std::string_view key = detail::stringAt(L, 2);
+    for (const ClassInfo* c = cls; c; c = c->base) {
+        if (const Variable* variable = statics ? c->findStatic(key) : c->findVariable(key))
+            return variable;
+    }
+    return nullptr;
+}
+
 int instanceIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
     for (const ClassInfo* c = cls; c; c = c->base) {
@@ -208,13 +221,8 @@ int instanceIndex(lua_State* L) {
             return 1;
         lua_pop(L, 2);
     }
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        const std::string_view key = detail::stringAt(L, 2);
-        for (const ClassInfo* c = cls; c; c = c->base) {
-            if (const Variable* variable = c->findVariable(key))
-                return variable->get->invoke(L, 1, variable->site);
-        }
-    }
+    if (const Variable* variable = findInChain(L, cls, false))
+        return variable->get->invoke(L, 1, variable->site);
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.get && c->indexer.get->matches(L, 1))
             return c->indexer.get->invoke(L, 1, c->indexer.site);
@@ -229,16 +237,11 @@ int instanceIndex(lua_State* L) {
 
 int instanceNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        const std::string_view key = detail::stringAt(L, 2);
-        for (const ClassInfo* c = cls; c; c = c->base) {
-            if (const Variable* variable = c->findVariable(key)) {
-                if (!variable->set)
-                    readOnly(*cls, key);
-                lua_remove(L, 2);
-                return variable->set->invoke(L, 1, variable->site);
-            }
-        }
+    if (const Variable* variable = findInChain(L, cls, false)) {
+        if (!variable->set)
+            readOnly(*cls, detail::stringAt(L, 2));
+        lua_remove(L, 2);
+        return variable->set->invoke(L, 1, variable->site);
     }
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.set && c->indexer.set->matches(L, 1))
@@ -273,17 +276,12 @@ int rawSet(lua_State* L, void*) {
 
 int staticNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (lua_type(L, 2) == LUA_TSTRING) {
-        const std::string_view key = detail::stringAt(L, 2);
-        for (const ClassInfo* c = cls; c; c = c->base) {
-            if (const Variable* variable = c->findStatic(key)) {
-                if (!variable->set)
-                    readOnly(*cls, key);
-                lua_remove(L, 1);
-                lua_remove(L, 1);
-                return variable->set->invoke(L, 1, variable->site);
-            }
-        }
+    if (const Variable* variable = findInChain(L, cls, true)) {
+        if (!variable->set)
+            readOnly(*cls, detail::stringAt(L, 2));
+        lua_remove(L, 1);
+        lua_remove(L, 1);
+        return variable->set->invoke(L, 1, variable->site);
     }
     // Scripts may add their own fields to class tables.
     lua_settop(L, 3);
