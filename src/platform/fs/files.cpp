@@ -1,36 +1,42 @@
 #include "platform/fs/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include "platform/random/random.h"
+#include <random>
 
 namespace keel::platform {
 namespace {
 
-void setError(std::string* error, std::string text) {
+bool fail(std::string* error, std::string text) {
     if (error)
         *error = std::move(text);
+    return false;
 }
 
-std::string errnoText(std::string_view what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+bool failWithErrno(std::string* error, std::string_view what, const std::string& path) {
+    return fail(error, std::string(what) + " " + path + ": " + std::strerror(errno));
 }
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     int get() const { return fd_; }
     bool close() {
         int fd = fd_;
@@ -56,11 +62,216 @@ bool writeAll(int fd, std::span<const std::uint8_t> data) {
     return true;
 }
 
-std::string tempPathFor(const std::string& path) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp%08x",
-                  static_cast<unsigned>(Random::shared().range(0, 0x7FFFFFFF)));
-    return path + suffix;
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Six random letters and digits, from a source of its own so that file
+// writes never move the platform's shared random sequence.
+std::string randomTempName() {
+    static constexpr std::string_view kAlphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::minstd_rand generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::string name = ".keel-";
+    for (int i = 0; i < 6; ++i)
+        name.push_back(kAlphabet[pick(generator)]);
+    return name;
+}
+
+// A new file under a short unique name in a folder (short, so that it fits
+// wherever the final name fits). Removed when dropped unless placed.
+class TempFile {
+public:
+    static std::optional<TempFile> create(const std::string& folder, std::string* error) {
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            std::string path = (folder == "/" ? "" : folder) + "/" + randomTempName();
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return TempFile(std::move(path), fd);
+            if (errno != EEXIST) {
+                failWithErrno(error, "cannot create a temp file in", folder);
+                return std::nullopt;
+            }
+        }
+        fail(error, "cannot find a free temp file name in " + folder);
+        return std::nullopt;
+    }
+
+    TempFile(TempFile&& other) noexcept
+        : path_(std::move(other.path_)), fd_(std::move(other.fd_)), placed_(other.placed_) {
+        other.placed_ = true;
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (!placed_)
+            ::unlink(path_.c_str());
+    }
+
+    int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
+
+    // Gives the file the mode (and, where allowed, the owner) of the one it replaces.
+    void takeAttributesOf(const struct stat& original) {
+        ::fchmod(fd_.get(), original.st_mode & 07777);
+        if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
+            if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0) {
+                // Only a privileged writer may keep another owner; the content matters more.
+            }
+        }
+    }
+
+    bool write(std::span<const std::uint8_t> data, std::string* error) {
+        return writeAll(fd_.get(), data) || failWithErrno(error, "cannot write", path_);
+    }
+
+    // Flushes the content to disk, closes the file and renames it over target.
+    bool replace(const std::string& target, std::string* error) {
+        if (!finish(error))
+            return false;
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return failWithErrno(error, "cannot rename onto", target);
+        placed_ = true;
+        return true;
+    }
+
+    // As replace, but fails when something exists at target already.
+    bool placeAsNew(const std::string& target, std::string* error) {
+        if (!finish(error))
+            return false;
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            placed_ = true;
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return failWithErrno(error, "cannot create", target);
+        // A file system without a no-replace rename: a hard link fails the same way.
+        if (::link(path_.c_str(), target.c_str()) != 0)
+            return failWithErrno(error, "cannot create", target);
+        return true;  // the temp name goes with the destructor
+    }
+
+private:
+    TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+    bool finish(std::string* error) {
+        if (::fsync(fd_.get()) != 0)
+            return failWithErrno(error, "cannot write", path_);
+        if (!fd_.close())
+            return failWithErrno(error, "cannot close", path_);
+        return true;
+    }
+
+    std::string path_;
+    FileDescriptor fd_;
+    bool placed_ = false;
+};
+
+// Where a write to a path lands.
+struct WriteTarget {
+    enum class Kind { NewFile, RegularFile, Direct } kind = Kind::NewFile;
+    std::string path;
+    struct stat status {};
+};
+
+// The end of a chain of symbolic links that names nothing yet: the file a
+// write through the link creates.
+std::optional<std::string> endOfDanglingLink(std::string path, std::string* error) {
+    constexpr int kMaxLinks = 40;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT)
+                return path;
+            failWithErrno(error, "cannot reach", path);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            fail(error, "link target changed while resolving: " + path);
+            return std::nullopt;
+        }
+        std::array<char, PATH_MAX> buffer{};
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
+        if (n < 0) {
+            failWithErrno(error, "cannot read link", path);
+            return std::nullopt;
+        }
+        std::string next(buffer.data(), static_cast<std::size_t>(n));
+        path = next.starts_with('/') ? next : folderOf(path) + "/" + next;
+    }
+    fail(error, "too many levels of symbolic links: " + path);
+    return std::nullopt;
+}
+
+std::optional<WriteTarget> writeTargetOf(const std::string& path, std::string* error) {
+    WriteTarget target;
+    if (::stat(path.c_str(), &target.status) == 0) {
+        if (S_ISDIR(target.status.st_mode)) {
+            fail(error, "path names a folder: " + path);
+            return std::nullopt;
+        }
+        if (!S_ISREG(target.status.st_mode)) {
+            target.kind = WriteTarget::Kind::Direct;
+            target.path = path;
+            return target;
+        }
+        target.kind = WriteTarget::Kind::RegularFile;
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
+            target.path = path;
+            return target;
+        }
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) {
+            failWithErrno(error, "cannot resolve", path);
+            return std::nullopt;
+        }
+        target.path = real;
+        std::free(real);
+        return target;
+    }
+    if (errno != ENOENT) {
+        failWithErrno(error, "cannot reach", path);
+        return std::nullopt;
+    }
+    auto end = endOfDanglingLink(path, error);
+    if (!end)
+        return std::nullopt;
+    target.path = std::move(*end);
+    return target;
+}
+
+bool writeDirectly(const std::string& path, std::span<const std::uint8_t> data,
+                   std::string* error) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return failWithErrno(error, "cannot open", path);
+    if (!writeAll(fd.get(), data))
+        return failWithErrno(error, "cannot write", path);
+    if (!fd.close())
+        return failWithErrno(error, "cannot close", path);
+    return true;
+}
+
+bool copyContent(int from, const std::string& src, TempFile& to, std::string* error) {
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return failWithErrno(error, "cannot read", src);
+        }
+        if (n == 0)
+            return true;
+        if (!to.write(std::span(buffer.data(), static_cast<std::size_t>(n)), error))
+            return false;
+    }
 }
 
 }  // namespace
@@ -68,17 +279,17 @@ std::string tempPathFor(const std::string& path) {
 std::optional<Bytes> readWholeFile(const std::string& path, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        setError(error, "could not find file " + path);
+        fail(error, "could not find file " + path);
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        setError(error, "could not open file " + path);
+        fail(error, "could not open file " + path);
         return std::nullopt;
     }
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        setError(error, "could not read file " + path);
+        fail(error, "could not read file " + path);
         return std::nullopt;
     }
     return bytes;
@@ -86,36 +297,53 @@ std::optional<Bytes> readWholeFile(const std::string& path, std::string* error) 
 
 bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
                            std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        setError(error, "path names a folder: " + path);
+    if (path.empty())
+        return fail(error, "empty path");
+    const auto target = writeTargetOf(path, error);
+    if (!target)
         return false;
-    }
-    const std::string temp = tempPathFor(path);
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        setError(error, errnoText("cannot create", temp));
+    if (target->kind == WriteTarget::Kind::Direct)
+        return writeDirectly(target->path, data, error);
+    auto temp = TempFile::create(folderOf(target->path), error);
+    if (!temp)
         return false;
-    }
-    bool ok = writeAll(fd.get(), data) && ::fsync(fd.get()) == 0;
-    if (!ok)
-        setError(error, errnoText("cannot write", temp));
-    if (!fd.close() && ok) {
-        ok = false;
-        setError(error, errnoText("cannot close", temp));
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        setError(error, errnoText("cannot rename onto", path));
-    }
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    if (target->kind == WriteTarget::Kind::RegularFile)
+        temp->takeAttributesOf(target->status);
+    return temp->write(data, error) && temp->replace(target->path, error);
 }
 
 bool replaceFileAtomically(const std::string& path, std::string_view text, std::string* error) {
     return replaceFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+bool copyToNewFile(const std::string& src, const std::string& dst, std::string* error) {
+    FileDescriptor from(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    if (from.get() < 0)
+        return failWithErrno(error, "cannot open", src);
+    struct stat source {};
+    if (::fstat(from.get(), &source) != 0)
+        return failWithErrno(error, "cannot read", src);
+    if (!S_ISREG(source.st_mode))
+        return fail(error, "not a regular file: " + src);
+    if (dst.empty())
+        return fail(error, "empty destination path");
+    struct stat existing {};
+    if (::lstat(dst.c_str(), &existing) == 0)
+        return fail(error, "destination exists: " + dst);
+    if (errno != ENOENT)
+        return failWithErrno(error, "cannot reach", dst);
+    auto temp = TempFile::create(folderOf(dst), error);
+    if (!temp)
+        return false;
+    ::fchmod(temp->fd(), source.st_mode & 07777);
+    return copyContent(from.get(), src, *temp, error) && temp->placeAsNew(dst, error);
+}
+
+bool writeToDescriptor(int fd, std::span<const std::uint8_t> data, std::string* error) {
+    if (!writeAll(fd, data))
+        return fail(error, std::string("cannot write: ") + std::strerror(errno));
+    return true;
 }
 
 }  // namespace keel::platform

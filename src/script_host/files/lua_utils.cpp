@@ -63,8 +63,7 @@ bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t>
 bool copyWithoutOverwrite(const std::string& src, const std::string& dst) {
     if (isMalformed(src) || isMalformed(dst))
         return false;
-    std::error_code ec;
-    return fs::copy_file(src, dst, fs::copy_options::none, ec) && !ec;
+    return platform::copyToNewFile(src, dst);
 }
 
 bool createFolderChain(const std::string& path) {

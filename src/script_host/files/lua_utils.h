@@ -30,7 +30,9 @@ public:
     static bool SaveFile(const std::string& path, std::string_view text);
     static bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-    // Copies without overwriting; the destination's folder must exist.
+    // Copies without overwriting; the destination's folder must exist. The copy is
+    // written under a temp name and put in place when complete, so a failed copy
+    // leaves no destination behind.
     static bool CopyFile(const std::string& src, const std::string& dst);
     // Creates the folder with its missing parents; an existing folder succeeds.
     static bool CreateDirectory(const std::string& path);

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/temp_files.h"
+#include "support/tiny_disk.h"
 
 namespace keel {
 namespace {
@@ -149,6 +152,32 @@ TEST_F(LuaUtilsFiles, CopyFileFailures) {
     }
     EXPECT_FALSE(root.exists("no"));
     EXPECT_FALSE(root.exists("dst.txt"));
+}
+
+// A copy that runs out of space leaves no destination, so a retry can succeed.
+TEST_F(LuaUtilsFiles, CopyFileOntoAFullDiskLeavesNothingAndCanBeRetried) {
+    const std::string big = root.write("big.bin", std::string(256 * 1024, 'b'));
+    const std::string small = root.write("small.bin", "small");
+    const auto report = keel::test::onTinyDisk(64 * 1024, [&](const std::string& disk) {
+        int calls = 0;
+        LuaUtils::OnDiskFull = [&calls] { ++calls; };
+        const std::string dst = disk + "/copy.bin";
+        if (LuaUtils::CopyFile(big, dst))
+            return std::string("the copy that does not fit succeeded");
+        if (calls != 1)
+            return "the disk-full function ran " + std::to_string(calls) + " times";
+        if (!fs::is_empty(disk))
+            return std::string("the failed copy left a file behind");
+        if (!LuaUtils::CopyFile(small, dst))
+            return std::string("the retry failed");
+        std::ifstream in(dst, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(in), {}) != "small")
+            return std::string("the retry wrote the wrong content");
+        return std::string();
+    });
+    if (!report)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(*report, "");
 }
 
 // --- CreateDirectory, DirectoryExists, FileExists ------------------------------------
