@@ -1,11 +1,26 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 
 #include "commands.h"
+#include "platform/fs/files.h"
 #include "storage/envelope_file.h"
 
 namespace keel::pack {
 namespace {
+
+// OUT "-" is standard output, written as it is (never replaced by a file).
+bool writeOutput(const std::string& out, const std::vector<std::uint8_t>& bytes,
+                 std::string* error) {
+    std::string reason;
+    const bool ok = out == "-" ? platform::writeToDescriptor(STDOUT_FILENO, bytes, &reason)
+                               : platform::replaceFileAtomically(out, bytes, &reason);
+    if (!ok && error)
+        *error =
+            "cannot write " + (out == "-" ? std::string("standard output") : out) + ": " + reason;
+    return ok;
+}
 
 // keel-pack envelope encode|decode IN OUT
 int runEnvelope(Args args) {
@@ -15,15 +30,15 @@ int runEnvelope(Args args) {
     const std::string in(args[1]);
     const std::string out(args[2]);
     std::string error;
-    bool ok = false;
+    std::optional<std::vector<std::uint8_t>> bytes;
     if (mode == "encode") {
-        ok = encodeEnvelopeFile(in, out, &error);
+        bytes = encodeEnvelopeOf(in, &error);
     } else if (mode == "decode") {
-        ok = decodeEnvelopeFile(in, out, &error);
+        bytes = decodeEnvelopeOf(in, &error);
     } else {
         return kExitUsage;
     }
-    if (ok)
+    if (bytes && writeOutput(out, *bytes, &error))
         return 0;
     std::cerr << "keel-pack: envelope " << mode << ": " << error << "\n";
     return 1;
@@ -32,7 +47,7 @@ int runEnvelope(Args args) {
 }  // namespace
 
 Command envelopeCommand() {
-    return {"envelope", "envelope encode|decode IN OUT", runEnvelope};
+    return {"envelope", "envelope encode|decode IN OUT (OUT - is standard output)", runEnvelope};
 }
 
 }  // namespace keel::pack

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace keel {
 
@@ -9,5 +12,12 @@ namespace keel {
 // nothing is written and error holds a one-line reason.
 bool encodeEnvelopeFile(const std::string& in, const std::string& out, std::string* error);
 bool decodeEnvelopeFile(const std::string& in, const std::string& out, std::string* error);
+
+// The same results as bytes, for a tool that writes them elsewhere; nullopt
+// with a one-line reason on failure.
+std::optional<std::vector<std::uint8_t>> encodeEnvelopeOf(const std::string& in,
+                                                          std::string* error);
+std::optional<std::vector<std::uint8_t>> decodeEnvelopeOf(const std::string& in,
+                                                          std::string* error);
 
 }  // namespace keel

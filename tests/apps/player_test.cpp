@@ -125,5 +125,25 @@ TEST_F(PlayerTest, InspectShowsTheManifestAndFailsOnATruncatedBundle) {
         << truncated.output;
 }
 
+// "-" is standard output, and a link to standard output is written through,
+// never replaced by a file.
+TEST_F(PlayerTest, EnvelopeDecodeWritesToStandardOutput) {
+    write(temp_.file("plain"), "payload bytes");
+    ASSERT_EQ(run(kPack + " envelope encode " + temp_.file("plain") + " " + temp_.file("wrapped"))
+                  .exitCode,
+              0);
+    CommandResult dash = run("cd " + temp_.path() + " && " + kPack + " envelope decode wrapped -");
+    EXPECT_EQ(dash.exitCode, 0) << dash.output;
+    EXPECT_EQ(dash.output, "payload bytes");
+    EXPECT_FALSE(std::filesystem::exists(temp_.file("-")));
+
+    const std::string link = temp_.file("out");
+    std::filesystem::create_symlink("/dev/stdout", link);
+    CommandResult linked = run(kPack + " envelope decode " + temp_.file("wrapped") + " " + link);
+    EXPECT_EQ(linked.exitCode, 0) << linked.output;
+    EXPECT_EQ(linked.output, "payload bytes");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+}
+
 }  // namespace
 }  // namespace keel::test

@@ -342,7 +342,7 @@ bool copyToNewFile(const std::string& src, const std::string& dst, std::string* 
 
 bool writeToDescriptor(int fd, std::span<const std::uint8_t> data, std::string* error) {
     if (!writeAll(fd, data))
-        return fail(error, std::string("cannot write: ") + std::strerror(errno));
+        return fail(error, std::strerror(errno));
     return true;
 }
 
