@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -123,6 +124,32 @@ TEST_F(PlayerTest, InspectShowsTheManifestAndFailsOnATruncatedBundle) {
     EXPECT_NE(truncated.exitCode, 0);
     EXPECT_EQ(std::count(truncated.output.begin(), truncated.output.end(), '\n'), 1)
         << truncated.output;
+}
+
+// A content folder whose name is not UTF-8 boots, and a preference key that
+// is not UTF-8 is refused with a Lua error while every other change is saved.
+TEST_F(PlayerTest, NamesThatAreNotUtf8NeverStopThePlayer) {
+    write(temp_.file("src/lua/main.lua"), R"(
+function Main()
+    local ok, err = pcall(Engine.Preferences.SetInt, "bad\255key", 1)
+    print("refused: " .. tostring(err))
+    Engine.Preferences.SetInt("coins", 7)
+    Engine.Application.Quit(0)
+end
+)");
+    const std::string content = temp_.file("content\xFF");
+    ASSERT_EQ(run(kPack + " build " + temp_.file("src") + " '" + content + "'").exitCode, 0);
+    for (int run_ = 0; run_ < 2; ++run_) {  // the second run boots from the bundle cache
+        SCOPED_TRACE(run_);
+        CommandResult played = run(kPlayer + " --content '" + content + "' --data " +
+                                   temp_.file("data") + " --fps 1000 --frames 30");
+        EXPECT_EQ(played.exitCode, 0) << played.output;
+        EXPECT_NE(played.output.find("refused: preference key is not UTF-8 text"),
+                  std::string::npos)
+            << played.output;
+    }
+    std::ifstream prefs(temp_.file("data/prefs.json"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(prefs), {}), R"({"coins":7})");
 }
 
 // "-" is standard output, and a link to standard output is written through,

@@ -1,7 +1,12 @@
 #include "platform/prefs/preferences.h"
 
+#include <stdexcept>
+#include <string_view>
+
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
+#include "platform/json/utf8.h"
 #include "platform/log/log.h"
 
 namespace keel::platform {
@@ -17,12 +22,13 @@ void Preferences::open(const std::string& folder) {
     auto bytes = readWholeFile(file_);
     if (!bytes)
         return;
-    Json doc = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (!doc.is_object()) {
+    const auto doc = parseJsonBounded(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!doc || !doc->is_object()) {
         logError("player preferences unreadable, starting empty: " + file_);
         return;
     }
-    for (auto& [key, value] : doc.items()) {
+    for (const auto& [key, value] : doc->items()) {
         if (value.is_number_integer())
             values_[key] = value.get<int>();
     }
@@ -34,6 +40,8 @@ int Preferences::getInt(const std::string& key, int defaultValue) const {
 }
 
 void Preferences::setInt(const std::string& key, int value) {
+    if (!isUtf8(key))
+        throw std::invalid_argument("preference key is not UTF-8 text");
     values_[key] = value;
 }
 
