@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
+#include "platform/json/utf8.h"
 #include "platform/log/log.h"
+#include "platform/text/hex.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +26,64 @@ bool isCacheFileName(const std::string& name) {
            name.find('/') == std::string::npos;
 }
 
+std::string toHex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 0x0F]);
+    }
+    return hex;
+}
+
+std::optional<std::string> fromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = hexDigitValue(hex[i]), low = hexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+// A URL is kept as text when it is UTF-8, which JSON can hold; any other URL
+// (a file:// URL of a folder whose name is not UTF-8) as the hex of its bytes.
+void putUrl(OrderedJson& item, const std::string& url) {
+    if (isUtf8(url)) {
+        item["url"] = url;
+    } else {
+        item["urlHex"] = toHex(url);
+    }
+}
+
+std::optional<std::string> urlOf(const Json& item) {
+    if (item.contains("url") && item["url"].is_string())
+        return item["url"].get<std::string>();
+    if (item.contains("urlHex") && item["urlHex"].is_string())
+        return fromHex(item["urlHex"].get<std::string>());
+    return std::nullopt;
+}
+
 }  // namespace
 
 BundleCacheIndex::BundleCacheIndex(std::string folder) : folder_(std::move(folder)) {
     load();
     deleteStrayFiles();
+}
+
+BundleCacheIndex::~BundleCacheIndex() {
+    flush();
+}
+
+void BundleCacheIndex::flush() {
+    if (recencyPending_)
+        save();
 }
 
 std::string BundleCacheIndex::fileNameFor(const std::string& url, const Hash128& hash) {
@@ -36,20 +94,20 @@ void BundleCacheIndex::load() {
     auto bytes = readWholeFile(folder_ + "/" + kIndexFile);
     if (!bytes)
         return;
-    const Json doc = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("entries") ||
-        !doc["entries"].is_array()) {
+    const auto parsed = parseJsonBounded(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!parsed || !parsed->is_object() || !parsed->contains("entries") ||
+        !(*parsed)["entries"].is_array()) {
         return;
     }
-    for (const Json& item : doc["entries"]) {
-        if (!item.is_object() || !item.contains("url") || !item["url"].is_string() ||
-            !item.contains("hash") || !item["hash"].is_string()) {
+    for (const Json& item : (*parsed)["entries"]) {
+        if (!item.is_object() || !item.contains("hash") || !item["hash"].is_string())
             continue;
-        }
+        auto url = urlOf(item);
         auto hash = Hash128::parse(item["hash"].get<std::string>());
-        if (!hash)
+        if (!url || !hash)
             continue;
-        Entry entry{item["url"].get<std::string>(), *hash, {}, 0};
+        Entry entry{std::move(*url), *hash, {}, 0};
         entry.file = fileNameFor(entry.url, entry.hash);
         std::error_code ec;
         const auto size = fs::file_size(pathOf(entry), ec);
@@ -76,7 +134,7 @@ void BundleCacheIndex::save() {
     OrderedJson list = OrderedJson::array();
     for (const auto& entry : entries_) {
         OrderedJson item;
-        item["url"] = entry.url;
+        putUrl(item, entry.url);
         item["hash"] = entry.hash.toString();
         item["file"] = entry.file;
         item["size"] = entry.size;
@@ -84,6 +142,7 @@ void BundleCacheIndex::save() {
     }
     OrderedJson doc;
     doc["entries"] = std::move(list);
+    recencyPending_ = false;
     std::error_code ec;
     fs::create_directories(folder_, ec);
     std::string error;
@@ -110,7 +169,7 @@ void BundleCacheIndex::touch(const std::string& url, const Hash128& hash) {
     if (it == entries_.end() || it + 1 == entries_.end())
         return;
     std::rotate(it, it + 1, entries_.end());
-    save();
+    recencyPending_ = true;
 }
 
 void BundleCacheIndex::insert(Entry entry) {
@@ -145,6 +204,7 @@ bool BundleCacheIndex::clear() {
     for (const auto& entry : entries_)
         allRemoved = removeFile(entry) && allRemoved;
     entries_.clear();
+    recencyPending_ = false;
     std::error_code ec;
     if (!fs::is_directory(folder_, ec))
         return allRemoved;  // nothing was ever kept

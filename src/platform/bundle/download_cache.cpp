@@ -25,6 +25,11 @@ bool DownloadCache::clearCache() {
     return !entries || entries->clear();
 }
 
+void DownloadCache::flush() {
+    if (index_)
+        index_->flush();
+}
+
 void DownloadCache::setFolder(std::string folder) {
     folder_ = std::move(folder);
 }

@@ -40,6 +40,10 @@ public:
     std::int64_t maximumAvailableStorageSpace() const { return maximumSpace_; }
     // Removes every cached bundle; true when the cache is empty afterwards.
     bool clearCache();
+    // Writes what is known only in memory: which entries were used last. A
+    // cache hit does not write the index; the next change of the entries, this
+    // call or the cache's end does.
+    void flush();
 
     // "" returns to the default folder.
     void setFolder(std::string folder);

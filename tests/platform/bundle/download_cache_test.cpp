@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/fs/app_folders.h"
+#include "platform/fs/files.h"
+#include "platform/json/json.h"
 #include "support/http_test_server.h"
 #include "support/pump.h"
 #include "support/temp_folder.h"
@@ -90,6 +92,54 @@ TEST_F(DownloadCacheTest, KeepsEntriesAcrossInstancesAndFileUrls) {
     ASSERT_TRUE(pumpUntilDone(*request));
     EXPECT_TRUE(request->servedFromCache());
     EXPECT_TRUE(request->bundle());
+}
+
+// A file:// URL of a folder whose name is not UTF-8 is kept and found again.
+TEST_F(DownloadCacheTest, KeepsUrlsThatAreNotUtf8) {
+    const Bytes bytes = bundleBytes("odd");
+    const std::string path =
+        folder.write("content\xFF\xC0/odd", std::string(bytes.begin(), bytes.end()));
+    const std::string url = "file://" + path;
+    EXPECT_TRUE(loadOnce(url, v1));
+    EXPECT_TRUE(cache.isCached(url, v1));
+    std::filesystem::remove(path);
+
+    DownloadCache later;
+    later.setFolder(cache.folder());
+    EXPECT_TRUE(later.isCached(url, v1));
+    auto request = later.loadFromCacheOrDownload(url, v1);
+    ASSERT_TRUE(pumpUntilDone(*request));
+    EXPECT_TRUE(request->servedFromCache());
+}
+
+// A hit changes only recency, which is written with the next change of the
+// entries or by flush(), never by the hit itself.
+TEST_F(DownloadCacheTest, AHitDoesNotRewriteTheIndex) {
+    const std::string a = publish("a"), b = publish("b"), c = publish("c");
+    EXPECT_TRUE(loadOnce(a, v1));
+    EXPECT_TRUE(loadOnce(b, v1));
+    const std::string indexPath = cache.folder() + "/index.json";
+    const auto urlsOnDisk = [&] {
+        std::vector<std::string> urls;
+        auto bytes = readWholeFile(indexPath);
+        const Json doc = Json::parse(bytes.value());
+        for (const auto& entry : doc["entries"])
+            urls.push_back(entry["url"].get<std::string>());
+        return urls;
+    };
+    const auto before = std::filesystem::last_write_time(indexPath);
+
+    auto hit = load(a, v1);
+    ASSERT_TRUE(hit->servedFromCache());
+    EXPECT_EQ(std::filesystem::last_write_time(indexPath), before);
+    EXPECT_EQ(urlsOnDisk(), (std::vector<std::string>{a, b}));
+
+    EXPECT_TRUE(loadOnce(c, v1));
+    EXPECT_EQ(urlsOnDisk(), (std::vector<std::string>{b, a, c}));
+
+    EXPECT_TRUE(loadOnce(b, v1));
+    cache.flush();
+    EXPECT_EQ(urlsOnDisk(), (std::vector<std::string>{a, c, b}));
 }
 
 TEST_F(DownloadCacheTest, EvictsTheLeastRecentlyUsedBeyondTheLimit) {
