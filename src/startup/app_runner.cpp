@@ -1,10 +1,9 @@
 #include "startup/app_runner.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "bundles/bundle_components.h"
+#include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
@@ -15,6 +14,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
 #include "startup/script_classes_install.h"
@@ -99,23 +99,15 @@ int AppRunner::run() {
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
         return 1;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto frameLength = std::chrono::duration<double>(1.0 / std::max(1, options_.fps));
-    auto last = Clock::now();
+    FramePacer pacer(options_.fps);
     for (std::uint64_t frame = 0; options_.maxFrames == 0 || frame < options_.maxFrames; ++frame) {
         if (stopRequested().load() || world.quitRequested())
             break;
-        double dt = frameLength.count();
-        if (options_.realTime) {
-            auto due = last + std::chrono::duration_cast<Clock::duration>(frameLength);
-            std::this_thread::sleep_until(due);
-            auto now = Clock::now();
-            dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
-            last = now;
-        }
-        world.step(dt);
+        world.step(options_.realTime ? pacer.beginFrame() : pacer.frameLength());
+        pacer.endFrame();
     }
     world.sendApplicationQuit();
+    platform::DownloadCache::shared().flush();
     platform::Preferences::shared().save();
     return world.quitRequested() ? world.exitCode() : 0;
 }
