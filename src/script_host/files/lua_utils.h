@@ -26,7 +26,9 @@ public:
 
     // Writes the whole file, creating its missing folders. The text form writes
     // UTF-8 without a byte-order mark. The file is replaced atomically, so a failed
-    // write leaves the previous content in place. A path without "/" fails.
+    // write leaves the previous content in place; it keeps its mode, a symbolic
+    // link is written through, and a pipe or device is written directly. A path
+    // without "/" fails.
     static bool SaveFile(const std::string& path, std::string_view text);
     static bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
