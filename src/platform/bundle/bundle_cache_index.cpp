@@ -82,7 +82,11 @@ BundleCacheIndex::~BundleCacheIndex() {
 }
 
 void BundleCacheIndex::flush() {
-    if (recencyPending_)
+    if (!recencyPending_)
+        return;
+    recencyPending_ = false;
+    std::error_code ec;
+    if (fs::is_directory(folder_, ec))  // a folder deleted meanwhile is not made again
         save();
 }
 

@@ -10,6 +10,9 @@
 namespace keel::platform {
 
 DownloadCache& DownloadCache::shared() {
+    // The log is made first so that it outlives the cache, whose end may
+    // write the index and report an error.
+    Log::engine();
     static DownloadCache cache;
     return cache;
 }

@@ -318,7 +318,8 @@ bool replaceFileAtomically(const std::string& path, std::string_view text, std::
 }
 
 bool copyToNewFile(const std::string& src, const std::string& dst, std::string* error) {
-    FileDescriptor from(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that opening a pipe cannot wait for a writer.
+    FileDescriptor from(::open(src.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (from.get() < 0)
         return failWithErrno(error, "cannot open", src);
     struct stat source {};

@@ -142,6 +142,18 @@ TEST_F(DownloadCacheTest, AHitDoesNotRewriteTheIndex) {
     EXPECT_EQ(urlsOnDisk(), (std::vector<std::string>{a, c, b}));
 }
 
+TEST_F(DownloadCacheTest, PendingRecencyNeverMakesADeletedFolderAgain) {
+    const std::string a = publish("a"), b = publish("b");
+    {
+        DownloadCache own;
+        own.setFolder(folder.file("own"));
+        for (const std::string& url : {a, b, a})
+            EXPECT_TRUE(pumpUntilDone(*own.loadFromCacheOrDownload(url, v1)));
+        std::filesystem::remove_all(own.folder());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("own")));
+}
+
 TEST_F(DownloadCacheTest, EvictsTheLeastRecentlyUsedBeyondTheLimit) {
     const std::string a = publish("a"), b = publish("b"), c = publish("c");
     const auto entrySize = static_cast<std::int64_t>(bundleBytes("a").size());

@@ -189,6 +189,11 @@ TEST(CopyToNewFile, CopiesContentAndModeAndNeverOverwrites) {
     EXPECT_EQ(readText(folder.file("copy")), "content");
     EXPECT_EQ(modeOf(folder.file("copy")), mode_t{0640});
 
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(copyToNewFile(pipe, folder.file("from-pipe"), &error)) << "refused at once";
+    fs::remove(pipe);
+
     folder.write("taken", "kept");
     fs::create_symlink(folder.file("nowhere"), folder.file("dangling"));
     for (const char* dst : {"taken", "dangling", "missing/copy"}) {
