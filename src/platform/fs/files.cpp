@@ -82,6 +82,12 @@ std::string randomTempName() {
     return name;
 }
 
+// Only a privileged writer can give a file another owner; without the
+// privilege the new content still goes in, owned by the writer.
+bool tryToGiveOwner(int fd, const struct stat& original) {
+    return ::fchown(fd, original.st_uid, original.st_gid) == 0;
+}
+
 // A new file under a short unique name in a folder (short, so that it fits
 // wherever the final name fits). Removed when dropped unless placed.
 class TempFile {
@@ -114,16 +120,12 @@ public:
     }
 
     int fd() const { return fd_.get(); }
-    const std::string& path() const { return path_; }
 
     // Gives the file the mode (and, where allowed, the owner) of the one it replaces.
     void takeAttributesOf(const struct stat& original) {
         ::fchmod(fd_.get(), original.st_mode & 07777);
-        if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {
-            if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0) {
-                // Only a privileged writer may keep another owner; the content matters more.
-            }
-        }
+        if (original.st_uid != ::geteuid() || original.st_gid != ::getegid())
+            tryToGiveOwner(fd_.get(), original);
     }
 
     bool write(std::span<const std::uint8_t> data, std::string* error) {

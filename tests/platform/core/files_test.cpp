@@ -93,7 +93,7 @@ TEST(ReplaceFileAtomically, WritesThroughSymbolicLinksAndKeepsThem) {
     }
 }
 
-TEST(ReplaceFileAtomically, KeepsTheModeOfTheFileItReplaces) {
+TEST(ReplaceFileAtomically, KeepsTheModeAndOwnerOfTheFileItReplaces) {
     ScopedUmask umask(022);
     TempFolder folder;
     for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}, mode_t{0444}}) {
@@ -104,6 +104,15 @@ TEST(ReplaceFileAtomically, KeepsTheModeOfTheFileItReplaces) {
         EXPECT_EQ(modeOf(path), mode);
         EXPECT_EQ(readText(path), "new");
         fs::permissions(path, fs::perms::owner_all);
+    }
+    if (::geteuid() == 0) {  // only a privileged writer can keep another owner
+        const std::string owned = folder.write("owned", "old");
+        ASSERT_EQ(::chown(owned.c_str(), 12345, 12346), 0);
+        ASSERT_TRUE(replaceFileAtomically(owned, std::string_view("new")));
+        struct stat status {};
+        ASSERT_EQ(::stat(owned.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 12345u);
+        EXPECT_EQ(status.st_gid, 12346u);
     }
     const std::string fresh = folder.file("fresh");
     ASSERT_TRUE(replaceFileAtomically(fresh, std::string_view("x")));
