@@ -539,25 +539,26 @@ const std::int16_t* ABManager::lifeOf(std::string_view name) const {
     return m_ABLifeType.find(name);
 }
 
-std::optional<std::string> ABManager::sceneJson(const std::string& sceneName) const {
+std::optional<platform::SceneManager::Document> ABManager::sceneDocument(
+    const std::string& sceneName) const {
     for (const auto& [name, record] : m_LoadedAssetBundles) {
         platform::AssetBundle* bundle = record->bundle();
         if (!bundle || !bundle->contains(sceneName))
             continue;
         auto scene = bundle->loadAsset<platform::SceneAsset>(sceneName);
         if (scene)
-            return std::string(scene->json());
+            return platform::SceneManager::Document{std::string(scene->json()), bundle};
     }
     return std::nullopt;
 }
 
 void ABManager::Awake() {
     Handle<ABManager> self(this);
-    m_sceneSource = platform::SceneManager::shared().addSource(
-        [self](const std::string& scene) -> std::optional<std::string> {
+    m_sceneSource = platform::SceneManager::shared().addDocumentSource(
+        [self](const std::string& scene) -> std::optional<platform::SceneManager::Document> {
             if (!self)
                 return std::nullopt;
-            return self->sceneJson(scene);
+            return self->sceneDocument(scene);
         });
 }
 

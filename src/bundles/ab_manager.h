@@ -16,6 +16,7 @@
 #include "platform/bundle/download_cache.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/task/task.h"
 
 namespace keel {
@@ -114,7 +115,8 @@ private:
     bool dependenciesLoaded(const std::string& name);
     platform::Task _Preload(std::vector<std::string> names);
     platform::Task PreLoadAsync(std::string name, std::shared_ptr<int> counter);
-    std::optional<std::string> sceneJson(const std::string& sceneName) const;
+    std::optional<platform::SceneManager::Document> sceneDocument(
+        const std::string& sceneName) const;
     std::string urlFor(const std::string& name) const;
     std::string filePathFor(const std::string& name) const;
 
