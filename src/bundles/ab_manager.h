@@ -113,8 +113,9 @@ private:
     void releaseExpiredCache();
     void releaseOne(const std::shared_ptr<LoadedAB>& record);
     bool dependenciesLoaded(const std::string& name);
-    platform::Task _Preload(std::vector<std::string> names);
-    platform::Task PreLoadAsync(std::string name, std::shared_ptr<int> counter);
+    platform::Task _Preload(std::vector<std::string> names, std::shared_ptr<int> pending);
+    platform::Task PreLoadAsync(std::string name, std::shared_ptr<int> pending);
+    void endPreload(const std::shared_ptr<int>& pending);
     std::optional<platform::SceneManager::Document> sceneDocument(
         const std::string& sceneName) const;
     std::string urlFor(const std::string& name) const;
@@ -133,6 +134,8 @@ private:
     OrderedMap<std::vector<std::string>> m_Dependencies;
     std::vector<std::shared_ptr<ABLoadOperation>> m_InProgressOperations;
     bool m_preloadDone = true;
+    // How many bundles the running preload still waits for; none at rest.
+    std::shared_ptr<int> m_preloadPending;
     std::vector<std::shared_ptr<LoadedAB>> m_retainAB;
     std::vector<std::shared_ptr<LoadedAB>> m_releaseAB;
     std::vector<std::shared_ptr<LoadedAB>> m_forceReleaseAB;
