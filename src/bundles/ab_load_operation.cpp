@@ -86,16 +86,16 @@ bool ABPreLoadAssetOperation::Update() {
         return false;
     if (!finishedRecord(m_AssetBundleName))
         return true;
-    finish();
+    finish(true);
     return false;
 }
 
-void ABPreLoadAssetOperation::finish() {
+void ABPreLoadAssetOperation::finish(bool found) {
     if (m_ForceDone)
         return;
     m_ForceDone = true;
     if (auto done = std::move(onDone_))
-        done();
+        done(found);
 }
 
 }  // namespace keel

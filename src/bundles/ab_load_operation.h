@@ -74,22 +74,24 @@ private:
 };
 
 // Ends in the frame update that first finds its bundle finished, or when
-// disposed; onDone is called once, right when it ends.
+// disposed; onDone is called once, right when it ends, with true when it found
+// its bundle and false when it was disposed.
 class ABPreLoadAssetOperation final : public ABLoadOperation {
 public:
-    explicit ABPreLoadAssetOperation(std::string bundle, std::function<void()> onDone = {})
+    explicit ABPreLoadAssetOperation(std::string bundle,
+                                     std::function<void(bool found)> onDone = {})
         : m_AssetBundleName(std::move(bundle)), onDone_(std::move(onDone)) {}
 
     bool Update() override;
     bool IsDone() const override { return m_ForceDone; }
-    void Dispose() override { finish(); }
+    void Dispose() override { finish(false); }
 
 private:
-    void finish();
+    void finish(bool found);
 
     std::string m_AssetBundleName;
     bool m_ForceDone = false;
-    std::function<void()> onDone_;
+    std::function<void(bool found)> onDone_;
 };
 
 }  // namespace keel

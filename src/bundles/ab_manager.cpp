@@ -32,8 +32,23 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// Every bundle name of a manifest, dependencies included, becomes a path or
+// a URL as soon as it is loaded: one unsafe name refuses the whole manifest.
+bool namesAreSafe(const platform::BundleManifest& manifest) {
+    for (const std::string& name : manifest.bundleNames()) {
+        if (ResMgr::RefuseUnsafe(name))
+            return false;
+        for (const std::string& dependency : manifest.allDependencies(name)) {
+            if (ResMgr::RefuseUnsafe(dependency))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The manifest out of an envelope holding a manifest bundle; the bundle is
-// unloaded at once without its objects, so the manifest object stays.
+// unloaded at once without its objects, so the manifest object stays. A
+// refused manifest goes with its bundle.
 Handle<platform::BundleManifest> openManifest(const platform::Bytes& envelope, std::string& error) {
     auto payload = ResMgr::decodeByte(envelope, &error);
     if (!payload)
@@ -44,10 +59,22 @@ Handle<platform::BundleManifest> openManifest(const platform::Bytes& envelope, s
         return {};
     }
     Handle<platform::BundleManifest> manifest = loaded.bundle->loadManifest();
-    loaded.bundle->unload(false);
-    if (!manifest)
+    const bool safe = !manifest || namesAreSafe(*manifest);
+    loaded.bundle->unload(!safe);
+    if (!manifest) {
         error = "the manifest bundle holds no manifest";
+    } else if (!safe) {
+        error = "the manifest names an unsafe bundle";
+        return {};
+    }
     return manifest;
+}
+
+// The operation kinds ended at once, for a name that is refused.
+template <class Operation>
+std::shared_ptr<Operation> ended(std::shared_ptr<Operation> op) {
+    op->Dispose();
+    return op;
 }
 
 }  // namespace
@@ -78,15 +105,22 @@ platform::Task ABManager::LoadManifest() {
         if (!self)
             co_return;
         std::string error = fetch->error();
-        Handle<platform::BundleManifest> opened;
-        if (error.empty())
-            opened = openManifest(fetch->bytes(), error);
-        if (opened) {
+        if (!error.empty()) {
+            if (!useSaved)
+                co_return;  // no manifest: loads will say so
+            // The file may well be sound (the read failed, not the file):
+            // keep it for the next start, and start on the packaged one.
+            logError("saved manifest " + savedPath + " not read (" + error +
+                     "); using the packaged one");
+            useSaved = false;
+            continue;
+        }
+        if (Handle<platform::BundleManifest> opened = openManifest(fetch->bytes(), error)) {
             m_AssetBundleManifest = opened;
             co_return;
         }
         if (!useSaved)
-            co_return;  // no manifest: loads will say so
+            co_return;
         // A saved manifest that does not open would block every start: drop
         // it and use the packaged one.
         logError("saved manifest " + savedPath + " unreadable (" + error +
@@ -264,8 +298,11 @@ std::shared_ptr<LoadedAB> ABManager::GetFinishedAB(const std::string& name) {
     return record;
 }
 
-platform::Handle<platform::AssetBundle> ABManager::GetABSync(std::string_view name) {
-    auto record = GetFinishedAB(lowerCase(name));
+platform::Handle<platform::AssetBundle> ABManager::GetABSync(std::string_view rawName) {
+    const std::string name = lowerCase(rawName);
+    if (ResMgr::RefuseUnsafe(name))
+        return {};
+    auto record = GetFinishedAB(name);
     if (!record || !record->hasContent())
         return {};
     return Handle<platform::AssetBundle>(record->bundle());
@@ -293,6 +330,10 @@ void ABManager::UpdateManifest(platform::Handle<platform::BundleManifest> newMan
         logError("ABManager.UpdateManifest: no bundle manager");
         return;
     }
+    if (newManifest && !namesAreSafe(*newManifest)) {
+        logError("ABManager.UpdateManifest: manifest refused; the current one stays");
+        return;
+    }
     manager->UnLoadAll();
     manager->m_AssetBundleManifest = newManifest;
     manager->m_ABLifeType.clear();
@@ -302,8 +343,10 @@ std::shared_ptr<ABLoadAssetOperation> ABManager::LoadAssetAsync(std::string_view
                                                                 std::string asset,
                                                                 platform::AssetType type) {
     std::string name = lowerCase(bundle);
-    LoadAssetBundle(name);
     auto op = std::make_shared<ABLoadAssetOperation>(name, std::move(asset), type);
+    if (ResMgr::RefuseUnsafe(name))
+        return ended(std::move(op));
+    LoadAssetBundle(name);
     m_InProgressOperations.push_back(op);
     return op;
 }
@@ -312,8 +355,10 @@ std::shared_ptr<ABLoadSceneOperation> ABManager::LoadSceneAsync(std::string_view
                                                                 std::string scene,
                                                                 bool isAdditive) {
     std::string name = lowerCase(bundle);
-    LoadAssetBundle(name);
     auto op = std::make_shared<ABLoadSceneOperation>(name, std::move(scene), isAdditive);
+    if (ResMgr::RefuseUnsafe(name))
+        return ended(std::move(op));
+    LoadAssetBundle(name);
     m_InProgressOperations.push_back(op);
     return op;
 }
@@ -431,6 +476,8 @@ void ABManager::SetCache(int maxCacheCount, int releaseCacheNum) {
 
 void ABManager::SetUnload(std::string_view rawName, bool mode, bool includeDeps) {
     const std::string name = lowerCase(rawName);
+    if (ResMgr::RefuseUnsafe(name))
+        return;
     const auto* finished = m_FinishedAssetBundles.find(name);
     if (!finished)
         return;
@@ -454,46 +501,61 @@ void ABManager::SetABLife(const ABLifeTable* dic, bool preload) {
         if (value != 0 && value != 1)
             continue;
         std::string name = lowerCase(rawName);
+        if (ResMgr::RefuseUnsafe(name))
+            continue;
         m_ABLifeType.set(name, value);
         if (value == 1)
             resident.push_back(std::move(name));
     }
     if (preload && !resident.empty() && m_preloadDone) {
         m_preloadDone = false;
-        world().startTask(*this, _Preload(std::move(resident)));
+        m_preloadPending = std::make_shared<int>(static_cast<int>(resident.size()));
+        world().startTask(*this, _Preload(std::move(resident), m_preloadPending));
     }
 }
 
-platform::Task ABManager::_Preload(std::vector<std::string> names) {
-    auto counter = std::make_shared<int>(static_cast<int>(names.size()));
-    for (int i = 0; i < *counter; ++i) {
-        world().startTask(*this, PreLoadAsync(names[static_cast<std::size_t>(i)], counter));
+// Only the running preload ends itself: a task of an earlier preload that
+// steps once more finds another counter here and changes nothing.
+void ABManager::endPreload(const std::shared_ptr<int>& pending) {
+    if (!pending || m_preloadPending != pending)
+        return;
+    m_preloadPending.reset();
+    m_preloadDone = true;
+}
+
+platform::Task ABManager::_Preload(std::vector<std::string> names, std::shared_ptr<int> pending) {
+    for (int i = 0; i < *pending; ++i) {
+        world().startTask(*this, PreLoadAsync(names[static_cast<std::size_t>(i)], pending));
     }
     for (;;) {
-        if (*counter <= 0) {
-            m_preloadDone = true;
+        if (*pending <= 0) {
+            endPreload(pending);
             co_return;
         }
         co_await platform::NextFrame{};
     }
 }
 
-// The counter drops, and the preload ends with the last bundle, in the frame
-// update that finds the bundle finished, so that callers polling
-// IsPreloadDone in the task phase of that frame see it done.
-platform::Task ABManager::PreLoadAsync(std::string name, std::shared_ptr<int> counter) {
+// The counter drops when an operation ends. The preload ends with the last
+// bundle found, in the frame update that finds it, so that callers polling
+// IsPreloadDone in the task phase of that frame see it done. Operations forced
+// to end (UnLoadAll) leave the end to the preload's own next step.
+platform::Task ABManager::PreLoadAsync(std::string name, std::shared_ptr<int> pending) {
     LoadAssetBundle(name);
     Handle<ABManager> self(this);
-    auto op = std::make_shared<ABPreLoadAssetOperation>(name, [self, counter] {
-        if (--*counter <= 0 && self)
-            self->m_preloadDone = true;
+    auto op = std::make_shared<ABPreLoadAssetOperation>(name, [self, pending](bool found) {
+        if (--*pending <= 0 && found && self)
+            self->endPreload(pending);
     });
     m_InProgressOperations.push_back(op);
     co_await platform::WaitFor(std::shared_ptr<const platform::AsyncOperation>(op));
 }
 
 bool ABManager::RefAB(std::string_view rawName) {
-    const auto* finished = m_FinishedAssetBundles.find(lowerCase(rawName));
+    const std::string name = lowerCase(rawName);
+    if (ResMgr::RefuseUnsafe(name))
+        return false;
+    const auto* finished = m_FinishedAssetBundles.find(name);
     if (!finished)
         return false;
     (*finished)->SetRef((*finished)->Ref() + 1);
@@ -501,7 +563,10 @@ bool ABManager::RefAB(std::string_view rawName) {
 }
 
 bool ABManager::UnRefAB(std::string_view rawName) {
-    const auto* finished = m_FinishedAssetBundles.find(lowerCase(rawName));
+    const std::string name = lowerCase(rawName);
+    if (ResMgr::RefuseUnsafe(name))
+        return false;
+    const auto* finished = m_FinishedAssetBundles.find(name);
     if (!finished)
         return false;
     (*finished)->SetRef((*finished)->Ref() - 1);
@@ -539,25 +604,26 @@ const std::int16_t* ABManager::lifeOf(std::string_view name) const {
     return m_ABLifeType.find(name);
 }
 
-std::optional<std::string> ABManager::sceneJson(const std::string& sceneName) const {
+std::optional<platform::SceneManager::Document> ABManager::sceneDocument(
+    const std::string& sceneName) const {
     for (const auto& [name, record] : m_LoadedAssetBundles) {
         platform::AssetBundle* bundle = record->bundle();
         if (!bundle || !bundle->contains(sceneName))
             continue;
         auto scene = bundle->loadAsset<platform::SceneAsset>(sceneName);
         if (scene)
-            return std::string(scene->json());
+            return platform::SceneManager::Document{std::string(scene->json()), bundle};
     }
     return std::nullopt;
 }
 
 void ABManager::Awake() {
     Handle<ABManager> self(this);
-    m_sceneSource = platform::SceneManager::shared().addSource(
-        [self](const std::string& scene) -> std::optional<std::string> {
+    m_sceneSource = platform::SceneManager::shared().addDocumentSource(
+        [self](const std::string& scene) -> std::optional<platform::SceneManager::Document> {
             if (!self)
                 return std::nullopt;
-            return self->sceneJson(scene);
+            return self->sceneDocument(scene);
         });
 }
 

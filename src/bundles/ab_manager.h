@@ -16,6 +16,7 @@
 #include "platform/bundle/download_cache.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/task/task.h"
 
 namespace keel {
@@ -112,9 +113,11 @@ private:
     void releaseExpiredCache();
     void releaseOne(const std::shared_ptr<LoadedAB>& record);
     bool dependenciesLoaded(const std::string& name);
-    platform::Task _Preload(std::vector<std::string> names);
-    platform::Task PreLoadAsync(std::string name, std::shared_ptr<int> counter);
-    std::optional<std::string> sceneJson(const std::string& sceneName) const;
+    platform::Task _Preload(std::vector<std::string> names, std::shared_ptr<int> pending);
+    platform::Task PreLoadAsync(std::string name, std::shared_ptr<int> pending);
+    void endPreload(const std::shared_ptr<int>& pending);
+    std::optional<platform::SceneManager::Document> sceneDocument(
+        const std::string& sceneName) const;
     std::string urlFor(const std::string& name) const;
     std::string filePathFor(const std::string& name) const;
 
@@ -131,6 +134,8 @@ private:
     OrderedMap<std::vector<std::string>> m_Dependencies;
     std::vector<std::shared_ptr<ABLoadOperation>> m_InProgressOperations;
     bool m_preloadDone = true;
+    // How many bundles the running preload still waits for; none at rest.
+    std::shared_ptr<int> m_preloadPending;
     std::vector<std::shared_ptr<LoadedAB>> m_retainAB;
     std::vector<std::shared_ptr<LoadedAB>> m_releaseAB;
     std::vector<std::shared_ptr<LoadedAB>> m_forceReleaseAB;

@@ -39,8 +39,8 @@ void registerFrameworkComponents() {
     auto& registry = platform::ComponentRegistry::shared();
     registry.add<platform::EventSystem>("EventSystem");
     registry.add<platform::Image>("Image");
-    registry.add<Launch>("Launch");
-    registry.add<GameMgr>("GameMgr");
+    registry.add<Launch>("Launch", Launch::sceneFields());
+    registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
 }
 

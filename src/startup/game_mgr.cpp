@@ -1,5 +1,6 @@
 #include "startup/game_mgr.h"
 
+#include "platform/bundle/asset_bundle.h"
 #include "platform/device/device.h"
 #include "platform/prefs/preferences.h"
 #include "platform/scene/scene_object.h"
@@ -8,9 +9,41 @@
 #include "script_host/lua_start.h"
 #include "sdk_bridge/lua_sdk.h"
 #include "startup/launch.h"
+#include "startup/scene_pictures.h"
 #include "storage/res_mgr.h"
 
 namespace keel {
+namespace {
+
+using platform::BuildContext;
+using platform::ComponentRegistry;
+using platform::Handle;
+using platform::Json;
+
+// null: no picture; otherwise a sprite of the scene's bundle by asset name.
+ComponentRegistry::FieldSetter sprite(Handle<platform::Object> GameMgr::*picture,
+                                      std::string field) {
+    return ComponentRegistry::fieldInContext<GameMgr>(
+        [picture, field](GameMgr& game, const Json& value, const BuildContext& context) {
+            if (value.is_null()) {
+                game.*picture = {};
+                return;
+            }
+            game.*picture = spriteNamed(context.bundle.as<platform::AssetBundle>().get(),
+                                        value.get<std::string>(), field);
+        });
+}
+
+}  // namespace
+
+std::map<std::string, ComponentRegistry::FieldSetter> GameMgr::sceneFields() {
+    return {{"login_bg", sprite(&GameMgr::login_bg, "GameMgr.login_bg")},
+            {"main_bg", sprite(&GameMgr::main_bg, "GameMgr.main_bg")},
+            {"logo", sprite(&GameMgr::logo, "GameMgr.logo")},
+            {"m_bg", ComponentRegistry::field<GameMgr>([](GameMgr& game, const Json& value) {
+                 game.m_bgPath = value.is_null() ? std::string() : value.get<std::string>();
+             })}};
+}
 
 int GameMgr::dragThresholdFor(double dpi) {
     return static_cast<int>(dpi * kDragThresholdPerDpi);
@@ -30,6 +63,9 @@ void GameMgr::Awake() {
         return;
     }
     Active = this;
+    // Before the object leaves its scene.
+    if (!m_bgPath.empty())
+        m_bg = imageAt(sceneObject(), m_bgPath, "GameMgr.m_bg");
     world().keepAcrossSceneLoads(sceneObject());
     platform::Device& device = platform::Device::current();
     device.vSyncCount = kVSyncCount;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/object.h"
 #include "platform/task/task.h"
 #include "platform/ui/image.h"
@@ -43,6 +45,15 @@ public:
     platform::Handle<platform::Object> logo;
     // The background image that shows the boot component's picture.
     platform::Handle<platform::Image> m_bg;
+    // Set with the scene: the path ("Canvas/Background") of the object that
+    // holds m_bg among the roots of the game manager's scene; it is found at
+    // creation, when every object of the scene exists.
+    std::string m_bgPath;
+
+    // The fields a scene sets: "login_bg", "main_bg", "logo", each the asset
+    // name of a sprite in the scene's bundle, and "m_bg", the path of an
+    // object with a UI image.
+    static std::map<std::string, platform::ComponentRegistry::FieldSetter> sceneFields();
 
     // The drag threshold in pixels for a screen density in dots per inch.
     static int dragThresholdFor(double dpi);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/scene/component.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/object.h"
 #include "platform/task/task.h"
 
@@ -19,10 +21,23 @@ public:
 
     std::string typeName() const override { return "Launch"; }
 
-    // Set with the scene; the game manager takes them over.
+    // The pictures that the game manager takes over: sprites of the start-scene
+    // bundle, taken once it has been preloaded.
     platform::Handle<platform::Object> bg;
     platform::Handle<platform::Object> logo;
     platform::Handle<platform::Object> special;
+
+    // Asset names of the three pictures in the start-scene bundle, set with
+    // the scene; empty: no picture.
+    struct PictureNames {
+        std::string bg;
+        std::string logo;
+        std::string special;
+    };
+    PictureNames pictureNames;
+
+    // The fields a scene sets: "bg", "logo", "special", each an asset name.
+    static std::map<std::string, platform::ComponentRegistry::FieldSetter> sceneFields();
 
     // A boot component that has not been destroyed.
     static Launch* alive();
@@ -33,6 +48,7 @@ protected:
 
 private:
     platform::Task boot();
+    void takePictures();
 };
 
 }  // namespace keel

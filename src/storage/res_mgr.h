@@ -102,6 +102,10 @@ public:
     // False for a name that must never become a path under the download root:
     // empty, starting with "/", or holding "..", "\" or NUL.
     static bool IsSafeBundleName(std::string_view name);
+    // True, with the error line "refused unsafe bundle name: <name>", for a name
+    // that IsSafeBundleName refuses. Every bundle name from outside is passed
+    // through here where it enters.
+    static bool RefuseUnsafe(const std::string& name);
 
     // --- key settings ----------------------------------------------------------
 
@@ -177,7 +181,6 @@ public:
     static bool ReadData(std::istream& df, std::span<std::uint8_t> data, int len);
 
 private:
-    static bool RefuseUnsafe(const std::string& name);
     static void BuildSpecialIndex();
     static bool LoadSpecialIndex(std::string& error);
     static bool DownloadCopyServes(const std::string& name, const finfo& entry);

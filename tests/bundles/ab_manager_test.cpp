@@ -240,6 +240,50 @@ TEST_F(ABManagerTest, PreloadReportsDoneOnceTheResidentBundleIsFinished) {
     EXPECT_FALSE(m.loaded().contains("core"));
 }
 
+TEST_F(ABManagerTest, UnloadAllEndsARunningPreloadInItsNextStepsNotAtOnce) {
+    pack({{"scenes/start", {}, {}}});
+    ABManager& m = start();
+    ABLifeTable life{{"scenes/start", 1}};
+    m.SetABLife(&life);
+    m.UnLoadAll();
+    EXPECT_FALSE(m.IsPreloadDone()) << "the preload has not stepped since";
+    ABLifeTable other{{"other", 1}};
+    m.SetABLife(&other);  // dropped: the forced preload has not ended yet
+    world.step(0.25);
+    EXPECT_TRUE(m.IsPreloadDone());
+    EXPECT_FALSE(m.isLoading("other"));
+}
+
+// Asks for a second preload from its frame update, which runs after the
+// manager's, in the frame in which the first preload is found done.
+class SecondPreload : public platform::Component {
+public:
+    ABLifeTable life{{"later", 1}};
+    bool asked = false;
+
+protected:
+    void Update() override {
+        ABManager* m = ABManager::Active.get();
+        if (!asked && m && m->IsPreloadDone()) {
+            m->SetABLife(&life);
+            asked = true;
+        }
+    }
+};
+
+TEST_F(ABManagerTest, AnEndedPreloadNeverMarksANewerOneDone) {
+    pack({{"first", {}, {}}, {"later", {}, {}}});
+    ABManager& m = start();
+    ABLifeTable life{{"first", 1}};
+    m.SetABLife(&life);
+    SecondPreload& second = world.createObject("second").addComponent<SecondPreload>();
+    ASSERT_TRUE(stepUntil([&] { return second.asked; }));
+    EXPECT_FALSE(m.finished().contains("later"));
+    EXPECT_FALSE(m.IsPreloadDone()) << "the first preload's task stepped after the second began";
+    ASSERT_TRUE(stepUntil([&] { return m.IsPreloadDone(); }));
+    EXPECT_TRUE(m.finished().contains("later"));
+}
+
 TEST_F(ABManagerTest, UnloadAllEndsWaitingOperationsAndKeepsUseCounts) {
     pack({{"core", {}, {}}});
     ABManager& m = start();
@@ -295,6 +339,22 @@ TEST_F(ABManagerTest, CorruptSavedManifestIsDeletedAndThePackagedOneUsed) {
     EXPECT_TRUE(m.Manifest());
     EXPECT_FALSE(std::filesystem::exists(ResMgr::DownloadPath + "ab"));
     EXPECT_EQ(log.errors().size(), 1u);
+}
+
+TEST_F(ABManagerTest, SavedManifestThatCannotBeReadIsKeptAndThePackagedOneUsed) {
+    pack({{"core", {}, {}}});
+    const platform::Bytes saved = ResMgr::encodeByte(
+        platform::buildManifestBundle("manifest", {{"core", {}, {}}, {"extra", {}, {}}}), -1);
+    writeFile(ResMgr::DownloadPath + "ab", saved);
+    // The file is there, but its URL reads from a folder without it.
+    ResMgr::DownloadURL = ResMgr::PathToUrl(temp_.path() + "/elsewhere/");
+    CapturingLogSink log;
+    ABManager& m = start();
+    ASSERT_TRUE(m.Manifest());
+    EXPECT_FALSE(m.Manifest()->contains("extra")) << "the packaged manifest";
+    EXPECT_EQ(platform::readWholeFile(ResMgr::DownloadPath + "ab"), saved);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("not read"), std::string::npos) << log.errors()[0];
 }
 
 TEST_F(ABManagerTest, SceneOperationLoadsTheSceneOutOfItsBundle) {

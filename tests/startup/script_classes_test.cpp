@@ -7,6 +7,7 @@
 #include "bundles/bundle_fixture.h"
 #include "platform/bundle/asset.h"
 #include "platform/device/device.h"
+#include "platform/log/log.h"
 #include "platform/lua/lua_class.h"
 #include "script_host/lua_debug_log.h"
 #include "script_vm.h"
@@ -235,6 +236,37 @@ TEST_F(ScriptClassesTest, SetABLifeTakesAPreloadDicInItsOrder) {
     EXPECT_EQ(*manager().lifeOf("ui"), 1);
     EXPECT_FALSE(manager().isLoading("ui")) << "no preload was asked for";
     EXPECT_TRUE(lua.truth("ABManager.Active:IsPreloadDone()"));
+}
+
+TEST_F(ScriptClassesTest, UnsafeBundleNamesFromScriptsAreRefusedWhereTheyEnter) {
+    finish("core");
+    const char* const calls[] = {
+        "op = ABManager.Active:LoadAssetAsync(bad, 'x', TextAsset)",
+        "scene = ABManager.Active:LoadSceneAsync(bad, 's')",
+        "added = ABManager.Active:LoadSceneAsync(bad, 's', true)",
+        "sync = ABManager.Active:GetABSync(bad)",
+        "ABManager.Active:RefAB(bad)",
+        "ABManager.Active:UnRefAB(bad)",
+        "ABManager.Active:SetUnload(bad, false)",
+        "ABManager.Active:SetUnload(bad, false, true)",
+        "d = PreloadDic.New() d:Add(bad, 1) ABManager.Active:SetABLife(d)",
+        "holder:setAb(bad)",
+    };
+    lua.run("bad = '../../../../X'");
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        platform::CapturingLogSink log;
+        lua.run(call);
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{"refused unsafe bundle name: ../../../../x"});
+    }
+    EXPECT_TRUE(lua.truth("op.isDone and op.Progress == 1 and op:GetAsset() == nil"));
+    EXPECT_TRUE(lua.truth("scene.isDone and added.isDone and sync == nil"));
+    EXPECT_EQ(manager().operationCount(), 0u);
+    EXPECT_FALSE(manager().isLoading("../../../../x"));
+    EXPECT_EQ(manager().lifeOf("../../../../x"), nullptr);
+    EXPECT_TRUE(manager().IsPreloadDone());
+    EXPECT_EQ(manager().loaded().size(), 1u);
 }
 
 TEST_F(ScriptClassesTest, BundleHolderTakesItsReferenceFromLua) {

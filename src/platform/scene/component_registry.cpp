@@ -14,8 +14,8 @@ void ComponentRegistry::add(const std::string& typeName, Factory factory,
     types_[typeName] = Type{std::move(factory), std::move(fields)};
 }
 
-std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName,
-                                                   const Json& fields) const {
+std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName, const Json& fields,
+                                                   const BuildContext& context) const {
     auto it = types_.find(typeName);
     if (it == types_.end()) {
         logError("unknown component type '" + typeName + "'");
@@ -31,7 +31,7 @@ std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName,
             continue;
         }
         try {
-            setter->second(*component, value);
+            setter->second(*component, value, context);
         } catch (const std::exception& e) {
             logError("field '" + name + "' of '" + typeName + "' not set: " + e.what());
         }

@@ -7,15 +7,23 @@
 
 #include "platform/json/json.h"
 #include "platform/scene/component.h"
+#include "platform/scene/object.h"
 
 namespace keel::platform {
+
+// Where a document being built comes from, for fields that name its assets.
+struct BuildContext {
+    // The bundle that holds the scene; none for build scenes and templates.
+    Handle<Object> bundle;
+};
 
 // Maps component type names, as scenes and templates name them, to factories
 // and to setters for their serialised fields.
 class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
-    using FieldSetter = std::function<void(Component&, const Json& value)>;
+    using FieldSetter =
+        std::function<void(Component&, const Json& value, const BuildContext& context)>;
 
     static ComponentRegistry& shared();
 
@@ -31,14 +39,25 @@ public:
     // A typed field setter: fn(T&, const Json&).
     template <class T, class Fn>
     static FieldSetter field(Fn fn) {
-        return [fn](Component& c, const Json& value) { fn(static_cast<T&>(c), value); };
+        return [fn](Component& c, const Json& value, const BuildContext&) {
+            fn(static_cast<T&>(c), value);
+        };
+    }
+    // A typed field setter that reads the document's context:
+    // fn(T&, const Json&, const BuildContext&).
+    template <class T, class Fn>
+    static FieldSetter fieldInContext(Fn fn) {
+        return [fn](Component& c, const Json& value, const BuildContext& context) {
+            fn(static_cast<T&>(c), value, context);
+        };
     }
 
     bool contains(const std::string& typeName) const { return types_.count(typeName) != 0; }
 
     // Makes a component of the type with its fields set, not yet attached.
     // Unknown types give none; unknown or ill-typed fields are logged and skipped.
-    std::unique_ptr<Component> make(const std::string& typeName, const Json& fields) const;
+    std::unique_ptr<Component> make(const std::string& typeName, const Json& fields,
+                                    const BuildContext& context = {}) const;
 
 private:
     struct Type {

@@ -72,7 +72,7 @@ SceneObject& SceneBuilder::buildObject(const Json& tree, SceneObject* parent) {
                 continue;
             }
             auto component = ComponentRegistry::shared().make(
-                entry["type"].get<std::string>(), entry.value("fields", Json::object()));
+                entry["type"].get<std::string>(), entry.value("fields", Json::object()), context_);
             if (component)
                 object.addComponent(std::move(component));
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/json/json.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
 
 namespace keel::platform {
@@ -19,7 +20,8 @@ class World;
 // first Awake runs.
 class SceneBuilder {
 public:
-    explicit SceneBuilder(World& world) : world_(world) {}
+    explicit SceneBuilder(World& world, BuildContext context = {})
+        : world_(world), context_(std::move(context)) {}
 
     // One tree (a template) under parent (none: a root). Returns none when
     // the JSON is not an object tree.
@@ -31,6 +33,7 @@ private:
     SceneObject& buildObject(const Json& tree, SceneObject* parent);
 
     World& world_;
+    BuildContext context_;
 };
 
 }  // namespace keel::platform

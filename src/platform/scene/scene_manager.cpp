@@ -10,8 +10,13 @@
 namespace keel::platform {
 
 SceneLoadRequest::SceneLoadRequest(World& world, std::string sceneName,
-                                   std::optional<std::string> json, SceneLoadMode mode)
-    : world_(world), name_(std::move(sceneName)), json_(std::move(json)), mode_(mode) {
+                                   std::optional<std::string> json, SceneLoadMode mode,
+                                   Handle<Object> bundle)
+    : world_(world),
+      name_(std::move(sceneName)),
+      json_(std::move(json)),
+      mode_(mode),
+      bundle_(bundle) {
     AsyncPump::shared().add(this);
 }
 
@@ -54,7 +59,7 @@ void SceneLoadRequest::build() {
         world_.unloadSceneObjects();
     const int previous = world_.activeScene();
     world_.setActiveScene(SceneManager::shared().nextSceneId());
-    SceneBuilder(world_).buildScene(doc);
+    SceneBuilder(world_, BuildContext{bundle_}).buildScene(doc);
     if (mode_ == SceneLoadMode::Additive)
         world_.setActiveScene(previous);
 }
@@ -73,6 +78,15 @@ SceneManager& SceneManager::shared() {
 }
 
 int SceneManager::addSource(Source source) {
+    return addDocumentSource(
+        [source = std::move(source)](const std::string& name) -> std::optional<Document> {
+            if (auto json = source(name))
+                return Document{std::move(*json), {}};
+            return std::nullopt;
+        });
+}
+
+int SceneManager::addDocumentSource(DocumentSource source) {
     int id = nextSource_++;
     sources_.emplace_back(id, std::move(source));
     return id;
@@ -83,9 +97,16 @@ void SceneManager::removeSource(int id) {
 }
 
 std::optional<std::string> SceneManager::findScene(const std::string& name) const {
+    if (auto document = findSceneDocument(name))
+        return std::move(document->json);
+    return std::nullopt;
+}
+
+std::optional<SceneManager::Document> SceneManager::findSceneDocument(
+    const std::string& name) const {
     for (const auto& [id, source] : sources_) {
-        if (auto json = source(name))
-            return json;
+        if (auto document = source(name))
+            return document;
     }
     return std::nullopt;
 }
@@ -93,7 +114,11 @@ std::optional<std::string> SceneManager::findScene(const std::string& name) cons
 std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world,
                                                                const std::string& name,
                                                                SceneLoadMode mode) {
-    return track(std::make_shared<SceneLoadRequest>(world, name, findScene(name), mode));
+    std::optional<Document> document = findSceneDocument(name);
+    if (!document)
+        return track(std::make_shared<SceneLoadRequest>(world, name, std::nullopt, mode));
+    return track(std::make_shared<SceneLoadRequest>(world, name, std::move(document->json), mode,
+                                                    document->bundle));
 }
 
 std::shared_ptr<SceneLoadRequest> SceneManager::track(std::shared_ptr<SceneLoadRequest> request) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/object.h"
 #include "platform/task/async_operation.h"
 #include "platform/task/async_pump.h"
 
@@ -21,7 +22,7 @@ enum class SceneLoadMode { Single, Additive };
 class SceneLoadRequest : public AsyncOperation, public Pollable {
 public:
     SceneLoadRequest(World& world, std::string sceneName, std::optional<std::string> json,
-                     SceneLoadMode mode);
+                     SceneLoadMode mode, Handle<Object> bundle = {});
     bool isDone() const override { return done_; }
     float progress() const override { return progress_; }
     bool failed() const { return failed_; }
@@ -38,6 +39,7 @@ private:
     std::string name_;
     std::optional<std::string> json_;
     SceneLoadMode mode_;
+    Handle<Object> bundle_;  // the bundle that holds the scene, for its fields
     int stage_ = 0;
     float progress_ = 0.0f;
     bool done_ = false;
@@ -51,10 +53,17 @@ class SceneManager {
 public:
     // Answers a scene's JSON text by name, or nothing.
     using Source = std::function<std::optional<std::string>(const std::string& name)>;
+    // A scene's JSON text and the bundle that holds it.
+    struct Document {
+        std::string json;
+        Handle<Object> bundle;
+    };
+    using DocumentSource = std::function<std::optional<Document>(const std::string& name)>;
 
     static SceneManager& shared();
 
     int addSource(Source source);
+    int addDocumentSource(DocumentSource source);
     void removeSource(int id);
 
     // Build scenes: index -> JSON text of the scene document.
@@ -69,6 +78,7 @@ public:
     bool loadScene(World& world, int buildIndex, SceneLoadMode mode);
 
     std::optional<std::string> findScene(const std::string& name) const;
+    std::optional<Document> findSceneDocument(const std::string& name) const;
     // How many loads have been started (for diagnostics and tests).
     std::uint64_t loadsStarted() const { return loadsStarted_; }
     int nextSceneId() { return ++lastSceneId_; }
@@ -78,7 +88,7 @@ public:
 private:
     std::shared_ptr<SceneLoadRequest> track(std::shared_ptr<SceneLoadRequest> request);
 
-    std::vector<std::pair<int, Source>> sources_;
+    std::vector<std::pair<int, DocumentSource>> sources_;
     std::vector<std::shared_ptr<SceneLoadRequest>> inFlight_;  // loads go on unheld
     std::vector<std::string> buildScenes_;
     int nextSource_ = 1;

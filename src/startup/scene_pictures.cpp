@@ -1,0 +1,49 @@
+#include "startup/scene_pictures.h"
+
+#include "platform/bundle/asset_bundle.h"
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+#include "platform/ui/image.h"
+
+namespace keel {
+
+platform::Handle<platform::Object> spriteNamed(platform::AssetBundle* bundle,
+                                               const std::string& assetName,
+                                               std::string_view field) {
+    const std::string label(field);
+    if (!bundle || bundle->isUnloaded()) {
+        platform::logError(label + ": sprite '" + assetName +
+                           "' not set: no bundle to take it from");
+        return {};
+    }
+    auto sprite = bundle->loadAsset<platform::SpriteAsset>(assetName);
+    if (!sprite) {
+        platform::logError(label + ": no sprite '" + assetName + "' in bundle '" + bundle->name() +
+                           "'");
+        return {};
+    }
+    return platform::Handle<platform::Object>(sprite.get());
+}
+
+platform::Handle<platform::Image> imageAt(const platform::SceneObject& inScene,
+                                          std::string_view path, std::string_view field) {
+    const std::size_t slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    platform::SceneObject* found = nullptr;
+    for (platform::SceneObject* root : inScene.world().roots()) {
+        if (root->scene() == inScene.scene() && root->name() == rootName) {
+            found =
+                slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
+            if (found)
+                break;
+        }
+    }
+    platform::Image* image = found ? found->getComponent<platform::Image>() : nullptr;
+    if (!image) {
+        platform::logError(std::string(field) + ": no UI image at '" + std::string(path) +
+                           "' in its scene");
+    }
+    return image;
+}
+
+}  // namespace keel
