@@ -44,8 +44,8 @@ void setTimeScale(double scale) {
 }
 
 // A process exits with a code of 0 to 255; the system keeps only the low byte
-// of anything else, so Quit(256) would exit 0 and report success. Codes that
-// are no whole number in that range are logged and exit with 1.
+// of anything else, so Quit(256) would exit 0 and report success. Any other
+// code (fractions, NaN and the infinities too) is logged and exits with 1.
 void quit(double code) {
     if (code >= 0 && code <= 255 && code == std::trunc(code)) {
         currentWorld().requestQuit(static_cast<int>(code));
