@@ -73,7 +73,7 @@ std::optional<platform::ScriptSource> LuaFileLoader::ReadFile(std::string_view r
         change(bytes);
     // Scripts stay in memory only as the VM's compiled chunks.
     platform::AssetStore::shared().destroy(asset);
-    return platform::ScriptSource{std::string(bytes.begin(), bytes.end()), std::string(requested)};
+    return platform::ScriptSource{std::string(bytes.begin(), bytes.end()), assetName};
 }
 
 platform::ScriptReader LuaFileLoader::reader() {

@@ -6,6 +6,7 @@
 #include "platform/lua/engine_base.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
+#include "script_host/lua_const.h"
 #include "script_host/lua_debug_log.h"
 #include "script_host/script_classes.h"
 
@@ -49,7 +50,7 @@ platform::Task LuaStart::StartMain(bool bupdate) {
 }
 
 bool LuaStart::Init() {
-    luaState = std::make_unique<platform::LuaVm>();
+    luaState = std::make_unique<platform::LuaVm>(LuaConst::vmSettings());
     luaState->setScriptReader(loader->reader());
     lua_settop(luaState->state(), 0);
     const auto began = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/scene/object.h"
@@ -17,7 +18,7 @@ public:
     static inline std::shared_ptr<LuaSdk> Active;
 
     std::int16_t m_channel = 0;
-    std::string m_name;
+    std::optional<std::string> m_name;  // nil for scripts until set
     std::string m_luaData;
     platform::Handle<SdkConnector> m_connector;
 

@@ -33,6 +33,15 @@ std::string absolute(const std::string& path) {
     return text;
 }
 
+// A process returns 0 to 255; the system would keep only the low byte of any
+// other code, so 256 would pass for success.
+int exitStatus(int code) {
+    if (code >= 0 && code <= 255)
+        return code;
+    platform::logError("exit code " + std::to_string(code) + " is outside 0..255; exiting with 1");
+    return 1;
+}
+
 }  // namespace
 
 void registerFrameworkComponents() {
@@ -109,7 +118,7 @@ int AppRunner::run() {
     world.sendApplicationQuit();
     platform::DownloadCache::shared().flush();
     platform::Preferences::shared().save();
-    return world.quitRequested() ? world.exitCode() : 0;
+    return world.quitRequested() ? exitStatus(world.exitCode()) : 0;
 }
 
 }  // namespace keel

@@ -92,6 +92,22 @@ end
     }
 }
 
+TEST_F(PlayerTest, QuitExitsWithItsCodeOr1ForACodeNoProcessCanReturn) {
+    struct Quit {
+        const char* code;
+        int exitCode;
+    } const rows[] = {{"0", 0}, {"255", 255}, {"256", 1}, {"-1", 1}};
+    for (const Quit& row : rows) {
+        SCOPED_TRACE(row.code);
+        CommandResult played = packAndPlay(
+            std::string("function Main() Engine.Application.Quit(") + row.code + ") end", 30);
+        EXPECT_EQ(played.exitCode, row.exitCode) << played.output;
+        const bool logged = played.output.find(std::string("exit code ") + row.code +
+                                               " is outside 0..255") != std::string::npos;
+        EXPECT_EQ(logged, row.exitCode == 1) << played.output;
+    }
+}
+
 TEST_F(PlayerTest, MissingScriptIsAnErrorNamingItAndThePlayerStopsCleanly) {
     CommandResult played = packAndPlay(R"(
 function Main()

@@ -281,9 +281,12 @@ TEST_F(ScriptClassesTest, BundleHolderTakesItsReferenceFromLua) {
 
 TEST_F(ScriptClassesTest, LuaSdkVariablesAndItsSingleInstance) {
     lua.run("s = LuaSdk.New()");
-    EXPECT_EQ(lua.text("return s.m_channel .. '|' .. s.m_name .. '|' .. s.m_luaData .. '|' .. "
-                       "tostring(s.m_connector)"),
-              "0|||nil");
+    EXPECT_EQ(lua.text("return s.m_channel .. '|' .. tostring(s.m_name) .. '|' .. s.m_luaData .. "
+                       "'|' .. tostring(s.m_connector)"),
+              "0|nil||nil");
+    EXPECT_EQ(lua.value("s.m_name"), "nil");
+    EXPECT_EQ(lua.text("s.m_name = 'x' return s.m_name"), "x");
+    EXPECT_EQ(lua.value("(function() s.m_name = nil return s.m_name end)()"), "nil");
     struct Channel {
         const char* value;
         double stored;

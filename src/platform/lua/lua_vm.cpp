@@ -83,7 +83,10 @@ int getGlobal(lua_State* L, void* data) {
 
 }  // namespace
 
-LuaVm::LuaVm() : L_(luaL_newstate()) {
+LuaVm::LuaVm(LuaVmSettings settings) : settings_(settings) {
+    if (settings_.openSocketLibrary)
+        throw std::runtime_error("this build has no socket library for Lua");
+    L_ = luaL_newstate();
     if (!L_)
         throw std::runtime_error("cannot create a Lua state");
     token_ = std::make_shared<VmToken>(VmToken{L_, this, false});

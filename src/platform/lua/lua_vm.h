@@ -11,6 +11,18 @@
 
 namespace keel::platform {
 
+// The VM's library switches and chunk naming.
+struct LuaVmSettings {
+    // A socket library for the scripts. None is built in, so asking for one
+    // fails the VM's creation; without it require "socket" finds nothing.
+    bool openSocketLibrary = false;
+    // Remote debugging: a debugger opens a script's file by its chunk name, so
+    // chunks are named after where the reader found each script
+    // (ScriptSource::chunkName). Off, every chunk is named after the name it
+    // was requested by.
+    bool openDebugger = false;
+};
+
 // Owns one Lua state: the standard libraries, LPeg, and "cjson" and
 // "cjson.safe" in package.loaded. print writes one info line to the engine log
 // (its arguments tab-joined); require, dofile and loadfile read scripts through
@@ -18,8 +30,10 @@ namespace keel::platform {
 // errors come back as text with a traceback, never as a longjmp.
 class LuaVm {
 public:
-    // Throws std::runtime_error when no state can be made.
-    LuaVm();
+    // Throws std::runtime_error when no state can be made, or when the
+    // settings ask for a library that is not built in.
+    LuaVm() : LuaVm(LuaVmSettings{}) {}
+    explicit LuaVm(LuaVmSettings settings);
     ~LuaVm();
     LuaVm(const LuaVm&) = delete;
     LuaVm& operator=(const LuaVm&) = delete;
@@ -30,6 +44,7 @@ public:
     bool disposed() const { return L_ == nullptr; }
 
     lua_State* state() const { return L_; }
+    const LuaVmSettings& settings() const { return settings_; }
     const std::shared_ptr<VmToken>& token() const { return token_; }
     ClassRegistry& classes() { return *classes_; }
     // The VM that owns L (any of its coroutines), or null.
@@ -59,6 +74,7 @@ private:
     // Pushes the global (nil when reading it fails). Never raises.
     void pushGlobal(std::string_view name);
 
+    LuaVmSettings settings_;
     lua_State* L_ = nullptr;
     std::shared_ptr<VmToken> token_;
     std::unique_ptr<ClassRegistry> classes_;

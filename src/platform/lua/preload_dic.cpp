@@ -18,33 +18,47 @@ std::int16_t PreloadDic::get(std::string_view key) const {
 }
 
 void PreloadDic::set(std::string_view key, std::int16_t value) {
-    auto found = entries_.find(key);
-    if (found != entries_.end())
-        found->second = value;
+    auto found = index_.find(key);
+    if (found != index_.end())
+        entries_[found->second].second = value;
     else
-        entries_.emplace(std::string(key), value);
+        append(key, value);
 }
 
 void PreloadDic::add(std::string_view key, std::int16_t value) {
     if (containsKey(key))
         throw std::invalid_argument("the key '" + std::string(key) +
                                     "' is already in the PreloadDic");
-    entries_.emplace(std::string(key), value);
+    append(key, value);
+}
+
+void PreloadDic::append(std::string_view key, std::int16_t value) {
+    entries_.emplace_back(std::string(key), value);
+    index_.emplace(std::string(key), entries_.size() - 1);
 }
 
 bool PreloadDic::remove(std::string_view key) {
-    auto found = entries_.find(key);
-    if (found == entries_.end())
+    auto found = index_.find(key);
+    if (found == index_.end())
         return false;
-    entries_.erase(found);
+    const std::size_t position = found->second;
+    index_.erase(found);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (std::size_t i = position; i < entries_.size(); ++i)
+        index_.find(entries_[i].first)->second = i;
     return true;
 }
 
+void PreloadDic::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
 std::optional<std::int16_t> PreloadDic::find(std::string_view key) const {
-    auto found = entries_.find(key);
-    if (found == entries_.end())
+    auto found = index_.find(key);
+    if (found == index_.end())
         return std::nullopt;
-    return found->second;
+    return entries_[found->second].second;
 }
 
 bool PreloadDic::containsValue(std::int16_t value) const {
@@ -124,10 +138,21 @@ void registerPreloadDic(ClassRegistry& registry) {
                     const std::optional<std::int16_t> value = d.find(key);
                     return std::make_tuple(value.has_value(), value.value_or(0));
                 })
+        // A live map has no serialised data waiting, so completing a
+        // deserialisation has nothing to do.
+        .method("OnDeserialization", [](PreloadDic&, LuaAny) {})
+        // Scripts have no serialisation record to fill; doing nothing would
+        // let a caller believe the map was saved.
+        .method("GetObjectData",
+                [](PreloadDic&, LuaAny, LuaAny) {
+                    throw LuaError(
+                        "PreloadDic.GetObjectData: a PreloadDic cannot be serialised "
+                        "from scripts");
+                })
         .method("GetEnumerator",
                 [](PreloadDic& d) {
                     auto e = std::make_shared<Enumerator>();
-                    e->entries.assign(d.begin(), d.end());
+                    e->entries = d.entries();
                     return e;
                 })
         .readOnly("Count", [](PreloadDic& d) { return static_cast<std::int32_t>(d.size()); })

@@ -35,8 +35,8 @@ int loadThroughReader(lua_State* L, std::string_view name) {
         source = vm->scriptReader()(name);
     if (!source)
         throw LuaError(missingScriptText(name));
-    const std::string chunkName =
-        "@" + (source->chunkName.empty() ? std::string(name) : source->chunkName);
+    const bool whereFound = vm->settings().openDebugger && !source->chunkName.empty();
+    const std::string chunkName = "@" + (whereFound ? source->chunkName : std::string(name));
     return luaL_loadbuffer(L, source->code.data(), source->code.size(), chunkName.c_str());
 }
 

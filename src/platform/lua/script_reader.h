@@ -10,8 +10,9 @@
 
 namespace keel::platform {
 
-// A script as the reader hands it over. chunkName names the chunk in error
-// texts and tracebacks (empty: the requested name).
+// A script as the reader hands it over. chunkName tells where the reader found
+// it (a file, an asset; empty: not told). Chunks are named after the requested
+// name, or after chunkName for a VM set up for a remote debugger.
 struct ScriptSource {
     std::string code;
     std::string chunkName;

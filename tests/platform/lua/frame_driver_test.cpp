@@ -68,11 +68,19 @@ struct WaitRow {
 
 TEST(Routines, WaitsCountFramesScaledAndUnscaledTime) {
     const WaitRow rows[] = {
-        {"Keel.waitFrames(1)", 0.25, 0.25, 1},       {"Keel.waitFrames(3)", 0.25, 0.25, 3},
-        {"Keel.waitFrames(0)", 0.25, 0.25, 1},       {"Keel.waitSeconds(0.5)", 0.25, 0.25, 2},
-        {"Keel.waitSeconds(0.5)", 0.5, 0.25, 1},     {"Keel.waitSeconds(0)", 0.25, 0.25, 1},
+        {"Keel.waitFrames(1)", 0.25, 0.25, 1},
+        {"Keel.waitFrames(3)", 0.25, 0.25, 3},
+        {"Keel.waitFrames(0)", 0.25, 0.25, 1},
+        {"Keel.waitSeconds(0.5)", 0.25, 0.25, 2},
+        {"Keel.waitSeconds(0.5)", 0.5, 0.25, 1},
+        {"Keel.waitSeconds(0)", 0.25, 0.25, 1},
         {"Keel.waitSeconds(0.25)", 0.0, 0.25, 0},  // time scale 0
-        {"Keel.waitRealSeconds(0.5)", 0.0, 0.25, 2}, {"Keel.waitRealSeconds(0.75)", 0.5, 0.25, 3},
+        {"Keel.waitRealSeconds(0.5)", 0.0, 0.25, 2},
+        {"Keel.waitRealSeconds(0.75)", 0.5, 0.25, 3},
+        // Negative amounts wait the shortest wait there is: one update.
+        {"Keel.waitFrames(-2)", 0.25, 0.25, 1},
+        {"Keel.waitSeconds(-1)", 0.25, 0.25, 1},
+        {"Keel.waitRealSeconds(-1)", 0.0, 0.25, 1},
     };
     for (const WaitRow& row : rows) {
         SCOPED_TRACE(row.wait);
@@ -82,6 +90,30 @@ TEST(Routines, WaitsCountFramesScaledAndUnscaledTime) {
         for (int i = 0; i < 8; ++i)
             lua.frame(row.dt, row.unscaled);
         EXPECT_EQ(lua.journal(), row.resumedInFrame ? std::to_string(row.resumedInFrame) : "");
+    }
+}
+
+TEST(Routines, WaitsRefuseAmountsThatAreNoFiniteNumber) {
+    struct Refused {
+        const char* wait;
+        const char* error;
+    } const rows[] = {
+        {"Keel.waitFrames(0/0)", "Keel.waitFrames expects a finite number, got nan"},
+        {"Keel.waitFrames(1/0)", "Keel.waitFrames expects a finite number, got inf"},
+        {"Keel.waitSeconds(1/0)", "Keel.waitSeconds expects a finite number, got inf"},
+        {"Keel.waitSeconds(-1/0)", "Keel.waitSeconds expects a finite number, got -inf"},
+        {"Keel.waitRealSeconds(0/0)", "Keel.waitRealSeconds expects a finite number, got nan"},
+        {"Keel.waitRealSeconds('1')", "Keel.waitRealSeconds expects a number, got string"},
+    };
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.wait);
+        CapturingLogSink log;
+        PreludeVm lua;
+        lua.run(std::string("Keel.start(function() note('in') ") + row.wait + " note('out') end)");
+        lua.frame();
+        EXPECT_EQ(lua.journal(), "in");
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(row.error), std::string::npos) << log.errors()[0];
     }
 }
 
@@ -134,6 +166,61 @@ TEST(Routines, ErrorsAreLoggedAndTheOthersGoOn) {
     EXPECT_NE(errors[1].find("routine broke"), std::string::npos);
     EXPECT_NE(errors[1].find("stack traceback"), std::string::npos);
     EXPECT_NE(errors[2].find("update broke"), std::string::npos);
+}
+
+// Error values that cannot be turned into text: one whose __tostring raises,
+// one whose __tostring gives nil.
+const char* const kUnprintableErrors[] = {
+    "setmetatable({}, {__tostring = function() error('no text for you') end})",
+    "setmetatable({}, {__tostring = function() return nil end})",
+};
+
+TEST(Routines, AnErrorValueWithoutTextIsLoggedAndEveryOtherFunctionGoesOn) {
+    for (const char* value : kUnprintableErrors) {
+        SCOPED_TRACE(value);
+        CapturingLogSink log;
+        PreludeVm lua;
+        lua.run(std::string("function bad() error(") + value + ") end");
+        lua.run(R"(Keel.onUpdate(bad)
+                   Keel.onUpdate(function() note('u') end)
+                   Keel.onLateUpdate(bad)
+                   Keel.onLateUpdate(function() note('l') end)
+                   Keel.start(bad)
+                   Keel.start(function() Keel.waitFrames(1) bad() end)
+                   Keel.start(function() while true do Keel.waitFrames(1) note('r') end end))");
+        lua.frame();
+        lua.frame();
+        EXPECT_EQ(lua.journal(), "u r l u r l");
+        const auto errors = log.errors();
+        ASSERT_EQ(errors.size(), 6u);
+        const char* const starts[] = {
+            "error in routine: (error object is a table value)",
+            "error in Keel.onUpdate function: (error object is a table value)",
+            "error in routine: (error object is a table value)",
+            "error in Keel.onLateUpdate function: (error object is a table value)",
+            "error in Keel.onUpdate function: (error object is a table value)",
+            "error in Keel.onLateUpdate function: (error object is a table value)",
+        };
+        for (std::size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].rfind(starts[i], 0), 0u) << errors[i];
+            EXPECT_NE(errors[i].find("stack traceback"), std::string::npos) << errors[i];
+        }
+    }
+}
+
+TEST(Routines, AnErrorValueWithTextIsLoggedWithIt) {
+    CapturingLogSink log;
+    PreludeVm lua;
+    lua.run(R"(Keel.onUpdate(function()
+                   error(setmetatable({}, {__tostring = function() return 'custom failure' end}))
+               end)
+               Keel.start(function() error(42, 0) end))");
+    lua.frame();
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("error in routine: 42", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("error in Keel.onUpdate function: custom failure", 0), 0u)
+        << errors[1];
 }
 
 TEST(Routines, ACxxErrorInsideARoutineIsLoggedLikeAnyOther) {

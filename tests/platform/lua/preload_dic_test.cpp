@@ -1,4 +1,6 @@
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "lua_fixture.h"
 #include "platform/lua/preload_dic.h"
@@ -67,7 +69,7 @@ TEST_F(PreloadDics, ValuesKeepTheirLow16Bits) {
     EXPECT_EQ(number("return d:get_Item('c')"), -1);
 }
 
-TEST_F(PreloadDics, EnumeratesASnapshotInKeyOrder) {
+TEST_F(PreloadDics, EnumeratesASnapshot) {
     EXPECT_EQ(text(R"(local out = {}
                       for key, value in d:GetEnumerator() do
                           d:Clear()
@@ -75,6 +77,37 @@ TEST_F(PreloadDics, EnumeratesASnapshotInKeyOrder) {
                       end
                       return table.concat(out, ' '))"),
               "core=1 scenes/start=0");
+}
+
+TEST_F(PreloadDics, EntriesKeepTheOrderTheyWereAddedIn) {
+    run(R"(o = PreloadDic.New()
+           o:Add('zeta', 1) o:set_Item('alpha', 2) o['mid'] = 3 o:Add('beta', 4)
+           o:set_Item('zeta', 5)
+           o:Remove('alpha') o:Add('alpha', 6))");
+    EXPECT_EQ(text(R"(local out = {}
+                      for key, value in o:GetEnumerator() do out[#out + 1] = key .. '=' .. value end
+                      return table.concat(out, ' '))"),
+              "zeta=5 mid=3 beta=4 alpha=6");
+    EXPECT_EQ(text("return table.concat(o.Keys, ',')"), "zeta,mid,beta,alpha");
+    EXPECT_EQ(text("return table.concat(o.Values, ',')"), "5,3,4,6");
+    EXPECT_EQ(text("return table.concat(PreloadDic.New(o).Keys, ',')"), "zeta,mid,beta,alpha");
+    EXPECT_EQ(number("return o:get_Item('beta') + o.this['mid']"), 7);
+    EXPECT_FALSE(truth("o:ContainsKey('gamma')"));
+
+    run("Manager.take(o)");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : taken)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "mid", "beta", "alpha"}));
+}
+
+TEST_F(PreloadDics, SerialisationMembers) {
+    EXPECT_EQ(errorOf("d:OnDeserialization(nil)"), "<no error>");
+    EXPECT_EQ(errorOf("d:OnDeserialization(d)"), "<no error>");
+    EXPECT_EQ(number("return d.Count"), 2) << "OnDeserialization leaves the map as it is";
+    EXPECT_EQ(errorOf("d:GetObjectData({}, nil)"),
+              "PreloadDic.GetObjectData: a PreloadDic cannot be serialised from scripts");
+    EXPECT_EQ(errorOf("d:GetObjectData()"), "no overload for method takes '1' arguments");
 }
 
 TEST_F(PreloadDics, CxxCallersReceiveTheMap) {

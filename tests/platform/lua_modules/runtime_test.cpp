@@ -31,6 +31,24 @@ TEST_F(RuntimeTest, TimeFollowsTheWorldClock) {
     EXPECT_EQ(errorOf("Engine.Time.deltaTime = 1"), "variable 'deltaTime' of Time is read-only");
 }
 
+TEST_F(RuntimeTest, TimeScaleRefusesNegativeAndNonFiniteValues) {
+    run("Engine.Time.timeScale = 0.5");
+    struct Refused {
+        const char* value;
+        const char* shown;
+    } const rows[] = {
+        {"0/0", "nan"}, {"-1", "-1"}, {"-0.25", "-0.25"}, {"1/0", "inf"}, {"-1/0", "-inf"}};
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(errorOf(std::string("Engine.Time.timeScale = ") + row.value),
+                  std::string("Engine.Time.timeScale expects a finite number of 0 or more, got ") +
+                      row.shown);
+        EXPECT_EQ(world.clock().timeScale, 0.5);
+    }
+    run("Engine.Time.timeScale = 0");
+    EXPECT_EQ(world.clock().timeScale, 0.0);
+}
+
 TEST_F(RuntimeTest, QuitAsksTheWorldToStopWithAnExitCode) {
     EXPECT_FALSE(world.quitRequested());
     run("Engine.Application.Quit(3)");
@@ -38,6 +56,27 @@ TEST_F(RuntimeTest, QuitAsksTheWorldToStopWithAnExitCode) {
     EXPECT_EQ(world.exitCode(), 3);
     run("Engine.Application.Quit()");
     EXPECT_EQ(world.exitCode(), 0);
+    run("Engine.Application.Quit(255)");
+    EXPECT_EQ(world.exitCode(), 255);
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(RuntimeTest, QuitWithACodeOutside0To255IsLoggedAndExitsWith1) {
+    struct Refused {
+        const char* code;
+        const char* shown;
+    } const rows[] = {
+        {"256", "256"}, {"-1", "-1"}, {"2.5", "2.5"}, {"0/0", "nan"}, {"1e300", "1e+300"}};
+    for (const Refused& row : rows) {
+        SCOPED_TRACE(row.code);
+        run("Engine.Application.Quit(0)");
+        log.clear();
+        run(std::string("Engine.Application.Quit(") + row.code + ")");
+        EXPECT_EQ(world.exitCode(), 1);
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{std::string("Engine.Application.Quit: exit code ") +
+                                           row.shown + " is outside 0..255; exiting with 1"});
+    }
 }
 
 class DeviceAndFolders : public testing::EngineFixture {

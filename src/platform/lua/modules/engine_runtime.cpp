@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/device/device.h"
@@ -20,6 +22,40 @@ FrameClock& clock() {
     return currentWorld().clock();
 }
 
+// A number as Lua writes it, with NaN and the infinities spelt alike everywhere.
+std::string numberText(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14g", value);
+    return text;
+}
+
+// A scale below 0 would run time backwards and NaN would poison every clock
+// value after it, so both are refused, as is infinity.
+void setTimeScale(double scale) {
+    if (!std::isfinite(scale) || scale < 0) {
+        throw LuaError("Engine.Time.timeScale expects a finite number of 0 or more, got " +
+                       numberText(scale));
+    }
+    clock().timeScale = scale;
+}
+
+// A process exits with a code of 0 to 255; the system keeps only the low byte
+// of anything else, so Quit(256) would exit 0 and report success. Any other
+// code (fractions, NaN and the infinities too) is logged and exits with 1.
+void quit(double code) {
+    if (code >= 0 && code <= 255 && code == std::trunc(code)) {
+        currentWorld().requestQuit(static_cast<int>(code));
+        return;
+    }
+    logError("Engine.Application.Quit: exit code " + numberText(code) +
+             " is outside 0..255; exiting with 1");
+    currentWorld().requestQuit(1);
+}
+
 void registerTime(ClassRegistry& registry) {
     ClassBinder<TimeStatics>(registry, "Engine.Time")
         .staticReadOnly("deltaTime", [] { return clock().deltaTime; })
@@ -29,14 +65,12 @@ void registerTime(ClassRegistry& registry) {
         .staticReadOnly("frameCount", [] { return static_cast<double>(clock().frameCount); })
         .staticReadOnly("fixedDeltaTime", [] { return FrameClock::kFixedDeltaTime; })
         .staticVariable(
-            "timeScale", [] { return clock().timeScale; },
-            [](double scale) { clock().timeScale = scale; });
+            "timeScale", [] { return clock().timeScale; }, &setTimeScale);
 }
 
 void registerApplication(ClassRegistry& registry) {
     ClassBinder<ApplicationStatics>(registry, "Engine.Application")
-        .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); },
-                                          [](int code) { currentWorld().requestQuit(code); }))
+        .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); }, &quit))
         .staticReadOnly("version", [] { return Device::current().appVersion; })
         .staticReadOnly("persistentFolder", [] { return AppFolders::current().persistent; })
         .staticReadOnly("packagedFolder", [] { return AppFolders::current().packaged; })

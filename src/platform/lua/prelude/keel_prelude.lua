@@ -10,8 +10,9 @@
 --   Keel.onFixedUpdate(fn)    fn() every fixed step
 --                             (the three return a handle with :remove())
 --
--- Every wait lasts at least one update; a plain coroutine.yield() inside a
--- routine waits one. In each update the per-frame functions run first, in the
+-- Every wait lasts at least one update (a wait of 0 or less waits one); a
+-- plain coroutine.yield() inside a routine waits one. A wait that is no finite
+-- number is an error. In each update the per-frame functions run first, in the
 -- order they were added, then the routines that are due, in the order they
 -- were started. Functions and routines added during an update take part from
 -- the next one. An error in a routine ends that routine, an error in a
@@ -26,7 +27,9 @@ local logError = native.logError
 local cocreate, coresume, costatus = coroutine.create, coroutine.resume, coroutine.status
 local corunning, coyield = coroutine.running, coroutine.yield
 local traceback = debug.traceback
-local error, setmetatable, tostring, type, xpcall = error, setmetatable, tostring, type, xpcall
+local error, pcall, setmetatable, tostring, type, xpcall =
+  error, pcall, setmetatable, tostring, type, xpcall
+local huge = math.huge
 
 local FRAMES, SCALED, REAL = 1, 2, 3
 
@@ -60,6 +63,25 @@ local function remove(entry)
   end
 end
 
+-- The text of an error value. Any value can be raised, and turning it into
+-- text runs its __tostring, which may itself raise or give no text: such a
+-- value is named by its type, so that logging an error never fails.
+local function errorText(err)
+  local kind = type(err)
+  if kind == "string" or kind == "number" then
+    return tostring(err)
+  end
+  local ok, text = pcall(tostring, err)
+  if ok and type(text) == "string" then
+    return text
+  end
+  return "(error object is a " .. kind .. " value)"
+end
+
+local function errorWithTraceback(err)
+  return traceback(errorText(err), 2)
+end
+
 -- Per-frame functions run through one closure made here, so a frame
 -- allocates nothing.
 local current, argA, argB
@@ -74,9 +96,9 @@ local function callEach(list, what, a, b)
     local entry = list[i]
     if not entry.removed then
       current = entry.fn
-      local ok, err = xpcall(invokeCurrent, traceback)
+      local ok, err = xpcall(invokeCurrent, errorWithTraceback)
       if not ok then
-        logError("error in " .. what .. " function: " .. tostring(err))
+        logError("error in " .. what .. " function: " .. errorText(err))
       end
     end
   end
@@ -106,7 +128,7 @@ local function step(routine, ...)
   local ok, err = coresume(routine.co, ...)
   if not ok then
     remove(routine)
-    logError("error in routine: " .. traceback(routine.co, tostring(err)))
+    logError("error in routine: " .. traceback(routine.co, errorText(err)))
   elseif costatus(routine.co) == "dead" then
     remove(routine)
   end
@@ -130,7 +152,11 @@ local function wait(mode, amount, what)
     error(what .. " must be called inside a routine started with Keel.start", 3)
   end
   if type(amount) ~= "number" then
-    error(what .. " expects a number", 3)
+    error(what .. " expects a number, got " .. type(amount), 3)
+  end
+  if amount ~= amount or amount == huge or amount == -huge then
+    local text = amount ~= amount and "nan" or (amount > 0 and "inf" or "-inf")
+    error(what .. " expects a finite number, got " .. text, 3)
   end
   routine.mode, routine.wait, routine.waited = mode, amount, 0
   coyield()
