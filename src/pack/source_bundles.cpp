@@ -152,7 +152,7 @@ private:
                 describeAsset(*type, entry->fields, asset.name, fieldsWhere);  // no fields allowed
             asset.file = *file;
             if (isCheckedType(*type))
-                checkAssetFile(*type, readSourceFile(*file), where);
+                checkJsonAsset(*type, readSourceFile(*file), where);
         }
         bundle_.assets.push_back(std::move(asset));
     }
@@ -164,6 +164,17 @@ private:
                               " added twice (names are unique ignoring case; the other is " +
                               it->second + ")");
         }
+    }
+
+    // A document nested deeper than any reader of it takes is refused before
+    // it is parsed.
+    static void checkJsonAsset(AssetType type, const Bytes& bytes, const std::string& where) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (platform::jsonNestingDepth(text) > platform::kMaxJsonDepth) {
+            throw PackFailure(where + ": nested deeper than " +
+                              std::to_string(platform::kMaxJsonDepth) + " levels");
+        }
+        checkAssetFile(type, bytes, where);
     }
 
     // Types whose files must be JSON of a certain shape.

@@ -59,7 +59,7 @@ protected:
 };
 
 // Nesting far past any recursion a parser or printer survives.
-TEST_F(HostileSourceTest, DeepJsonInContentJsonIsAnErrorNamingTheFile) {
+TEST_F(HostileSourceTest, DeepJsonIsAnErrorNamingTheFile) {
     const std::string deep = nested(100'000, "1");
     struct Case {
         std::string text;
@@ -72,6 +72,12 @@ TEST_F(HostileSourceTest, DeepJsonInContentJsonIsAnErrorNamingTheFile) {
     for (const Case& c : cases) {
         source("bundles/b/content.json", c.text);
         expectRefused({"bundles/b/content.json: nested deeper than 256 levels"});
+    }
+    source("bundles/b/content.json", "{}");
+    for (const char* asset : {"deep.scene.json", "deep.template.json"}) {
+        source(std::string("bundles/b/") + asset, R"({"objects":)" + deep + "}");
+        expectRefused({std::string("bundles/b/") + asset + ": nested deeper than 256 levels"});
+        fs::remove(fs::path(sourcePath()) / "bundles/b" / asset);
     }
 }
 
