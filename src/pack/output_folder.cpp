@@ -170,8 +170,12 @@ OutputFolder::OutputFolder(const fs::path& folder, std::string_view marker)
     if (scratch_.empty())
         throw PackFailure("cannot create a temp folder beside " + shown(target_));
     scratchLock_ = FileDescriptor(::open(scratch_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!scratchLock_.valid() || ::flock(scratchLock_.get(), LOCK_EX | LOCK_NB) != 0)
-        throw PackFailure("cannot lock the temp folder " + shown(scratch_) + ": " + errnoText());
+    if (!scratchLock_.valid() || ::flock(scratchLock_.get(), LOCK_EX | LOCK_NB) != 0) {
+        const std::string reason = errnoText();
+        std::error_code removeError;
+        fs::remove(scratch_, removeError);  // no destructor runs for a constructor that throws
+        throw PackFailure("cannot lock the temp folder " + shown(scratch_) + ": " + reason);
+    }
 }
 
 OutputFolder::~OutputFolder() {
