@@ -1,7 +1,10 @@
 #include "pack/content.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <map>
+#include <thread>
 
 #include "pack/build_scenes.h"
 #include "pack/default_content.h"
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kEnvelopeHeader = 8;  // P (2), key (2), L (4)
 constexpr std::string_view kScriptFolder = "lua";
+constexpr std::size_t kMaxWriterThreads = 4;
 
 // Every bundle of the source, the script bundle and the start-scene bundle
 // included, sorted by name.
@@ -88,6 +92,42 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Writes every bundle, a few at a time: hashing and copying keep one core
+// busy per bundle, and bundles share nothing but the output folder. Returns
+// their hashes in the bundles' order; the first failure (in that order) is
+// thrown once all workers have stopped.
+std::vector<platform::Hash128> writeBundles(const std::vector<BundleSpec>& bundles,
+                                            OutputFolder& out) {
+    std::vector<platform::Hash128> hashes(bundles.size());
+    std::vector<std::exception_ptr> failures(bundles.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < bundles.size() && !failed; i = next++) {
+            try {
+                out.write(bundles[i].name,
+                          [&](ByteSink& sink) { hashes[i] = writeBundle(bundles[i], sink); });
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWriterThreads);
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(threads, bundles.size()); ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    return hashes;
+}
+
 }  // namespace
 
 Content readContent(const fs::path& source, const ContentOptions& options) {
@@ -101,11 +141,11 @@ Content readContent(const fs::path& source, const ContentOptions& options) {
 }
 
 void writeContent(const Content& content, FolderLayout layout, OutputFolder& out) {
+    const std::vector<platform::Hash128> hashes = writeBundles(content.bundles, out);
     std::vector<platform::ManifestEntry> written;
-    for (const BundleSpec& bundle : content.bundles) {
-        platform::Hash128 hash;
-        out.write(bundle.name, [&](ByteSink& sink) { hash = writeBundle(bundle, sink); });
-        written.push_back({bundle.name, hash, bundle.dependencies});
+    for (std::size_t i = 0; i < content.bundles.size(); ++i) {
+        const BundleSpec& bundle = content.bundles[i];
+        written.push_back({bundle.name, hashes[i], bundle.dependencies});
     }
     const Bytes manifest = platform::buildManifestBundle(std::string(kManifestBundleName), written);
     if (layout == FolderLayout::Published) {
