@@ -1,9 +1,11 @@
 #include <array>
+#include <exception>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "pack/pack_result.h"
 #include "storage/res_mgr.h"
 
 namespace keel::pack {
@@ -48,6 +50,12 @@ int dispatch(Args args) {
 }  // namespace keel::pack
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return keel::pack::dispatch(args);
+    try {
+        const std::vector<std::string_view> args(argv + 1, argv + argc);
+        return keel::pack::dispatch(args);
+    } catch (const std::exception& e) {
+        // Whatever escaped the commands still ends in one short line.
+        std::cerr << "keel-pack: " << keel::pack::errorLine(e.what()) << "\n";
+        return 1;
+    }
 }

@@ -26,9 +26,21 @@ public:
             return fallback;
         if (!value->is_number_integer() || value->get<std::int64_t>() < 0 ||
             value->get<std::int64_t>() > std::numeric_limits<int>::max()) {
-            fail(key, "a whole number from 0");
+            fail(key, "a whole number from 0 to 2147483647");
         }
         return value->get<int>();
+    }
+
+    // A number stored as a float: it must fit one, or it would be stored as
+    // an infinity that the description cannot hold.
+    float floatNumber(const char* key, float fallback, bool nonNegative) {
+        constexpr double kLargest = std::numeric_limits<float>::max();
+        const double value = number(key, fallback, nonNegative);
+        if (std::fabs(value) > kLargest) {
+            fail(key, nonNegative ? "a number from 0 to 3.4e38 (it is stored as a float)"
+                                  : "a number from -3.4e38 to 3.4e38 (it is stored as a float)");
+        }
+        return static_cast<float>(value);
     }
 
     double number(const char* key, double fallback, bool nonNegative) {
@@ -56,8 +68,8 @@ public:
     void finish() const {
         for (const auto& [key, value] : fields_.items()) {
             if (key != kTypeKey && key != kNameKey && !used(key)) {
-                throw PackFailure(where_ + ": field \"" + key + "\" does not apply to a " +
-                                  std::string(typeName_) + " asset");
+                throw PackFailure(where_ + ": field \"" + shownText(key) +
+                                  "\" does not apply to a " + std::string(typeName_) + " asset");
             }
         }
     }
@@ -94,10 +106,10 @@ Bytes describe(AssetType type, FieldReader& read, std::string_view assetName) {
         case AssetType::Sprite: {
             const std::string texture = read.text("texture", "");
             platform::SpriteAsset::Rect rect;
-            rect.x = static_cast<float>(read.number("x", 0, false));
-            rect.y = static_cast<float>(read.number("y", 0, false));
-            rect.width = static_cast<float>(read.number("width", 0, true));
-            rect.height = static_cast<float>(read.number("height", 0, true));
+            rect.x = read.floatNumber("x", 0, false);
+            rect.y = read.floatNumber("y", 0, false);
+            rect.width = read.floatNumber("width", 0, true);
+            rect.height = read.floatNumber("height", 0, true);
             return platform::SpriteAsset::describe(texture, rect);
         }
         case AssetType::AudioClip: {

@@ -28,8 +28,10 @@ bool isDescribedType(AssetType type);
 // (every member but "type" and "name"); a missing field takes the default of
 // the type's describe(). A font's family name goes by "family" (default: the
 // asset's file name without extension), since "name" is the asset's. Throws PackFailure, with
-// `where` in front, for a field that the type does not have or a value of the wrong kind. For a
-// type that is not described it only checks that no fields are given, and returns nothing.
+// `where` in front, for a field that the type does not have or a value of the wrong kind or out
+// of the range that the stored description holds (whole numbers from 0 to 2147483647, sprite
+// numbers within a float's range). For a type that is not described it only checks that no
+// fields are given, and returns nothing.
 Bytes describeAsset(AssetType type, const platform::Json& fields, std::string_view assetName,
                     const std::string& where);
 

@@ -1,15 +1,16 @@
 #include "pack/content.h"
 
 #include <algorithm>
-#include <set>
-#include <system_error>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <thread>
 
 #include "pack/build_scenes.h"
 #include "pack/default_content.h"
 #include "pack/pack_result.h"
 #include "pack/packaged_layout.h"
 #include "pack/source_bundles.h"
-#include "pack/source_files.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "storage/ab_version.h"
 
@@ -19,21 +20,23 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kEnvelopeHeader = 8;  // P (2), key (2), L (4)
+constexpr std::string_view kScriptFolder = "lua";
+constexpr std::size_t kMaxWriterThreads = 4;
 
 // Every bundle of the source, the script bundle and the start-scene bundle
-// included, sorted by name and checked against each other.
-std::vector<BundleSpec> collectBundles(const fs::path& source, const ContentOptions& options) {
-    std::vector<BundleSpec> bundles = readSourceBundles(source / "bundles");
+// included, sorted by name.
+std::vector<BundleSpec> collectBundles(const SourceTree& tree, const ContentOptions& options) {
+    std::vector<BundleSpec> bundles = readSourceBundles(tree);
     const auto named = [&bundles](std::string_view name) {
         return std::find_if(bundles.begin(), bundles.end(),
                             [name](const BundleSpec& b) { return b.name == name; });
     };
-    if (named(ResMgr::lua_ab) != bundles.end()) {
-        throw PackFailure("bundles/" + std::string(ResMgr::lua_ab) +
+    if (const auto core = named(ResMgr::lua_ab); core != bundles.end()) {
+        throw PackFailure(shownText(core->origin) +
                           ": the bundle name is taken by the script bundle (the lua folder)");
     }
     bundles.push_back(
-        scriptBundle(readScriptFolder(source / "lua"), options.preludeScripts, options.scriptKey));
+        scriptBundle(tree.listFiles(kScriptFolder), options.preludeScripts, options.scriptKey));
     if (named(kStartSceneBundle) == bundles.end())
         bundles.push_back(defaultStartSceneBundle());
     std::sort(bundles.begin(), bundles.end(),
@@ -44,100 +47,117 @@ std::vector<BundleSpec> collectBundles(const fs::path& source, const ContentOpti
 // Two bundle folders with one lower-cased name, a bundle whose file would have
 // to be the folder of another ("ui" and "ui/icons"), or an unknown dependency.
 void checkBundleNames(const std::vector<BundleSpec>& bundles) {
-    std::set<std::string> names;
+    std::map<std::string, const BundleSpec*> byName;
     for (const BundleSpec& bundle : bundles) {
-        if (!names.insert(bundle.name).second)
-            throw PackFailure("two bundle folders give the bundle name '" + bundle.name + "'");
+        const auto [it, added] = byName.emplace(bundle.name, &bundle);
+        if (!added) {
+            throw PackFailure(
+                shownText(bundle.origin) + ": two bundle folders give the bundle name " +
+                quotedName(bundle.name) + " (the other is " + shownText(it->second->origin) + ")");
+        }
     }
-    for (const std::string& name : names) {
+    for (const auto& [name, bundle] : byName) {
         for (auto slash = name.find('/'); slash != std::string::npos;
              slash = name.find('/', slash + 1)) {
-            if (names.contains(name.substr(0, slash))) {
-                throw PackFailure("bundle '" + name + "' cannot lie below bundle '" +
-                                  name.substr(0, slash) + "', whose file has that name");
-            }
+            const auto upper = byName.find(name.substr(0, slash));
+            if (upper == byName.end())
+                continue;
+            const std::string& origin =
+                bundle->origin.empty() ? upper->second->origin : bundle->origin;
+            throw PackFailure(shownText(origin) + ": bundle " + quotedName(name) +
+                              " cannot lie below bundle " + quotedName(upper->first) +
+                              ", whose file has that name");
         }
     }
     for (const BundleSpec& bundle : bundles) {
         for (const std::string& dependency : bundle.dependencies) {
-            if (!names.contains(dependency)) {
-                throw PackFailure("bundle '" + bundle.name + "' depends on unknown bundle '" +
-                                  dependency + "'");
+            if (!byName.contains(dependency)) {
+                throw PackFailure(shownText(bundle.origin) + ": bundle " + quotedName(bundle.name) +
+                                  " depends on unknown bundle " + quotedName(dependency));
             }
         }
     }
 }
 
-std::string versionTableOf(const std::vector<PackagedBundle>& bundles) {
+std::string versionTableOf(const std::vector<platform::ManifestEntry>& bundles) {
     ABVersion table;
-    for (const PackagedBundle& bundle : bundles) {
+    for (const platform::ManifestEntry& bundle : bundles) {
         table.gds.push_back(
             std::make_shared<ABVersionData>(ABVersionData{bundle.name, bundle.hash.toString()}));
     }
     return table.toJson();
 }
 
-Bytes manifestBundleOf(const std::vector<PackagedBundle>& bundles) {
-    std::vector<platform::ManifestEntry> entries;
-    for (const PackagedBundle& bundle : bundles)
-        entries.push_back({bundle.name, bundle.hash, bundle.dependencies});
-    return platform::buildManifestBundle(std::string(kManifestBundleName), entries);
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::optional<Bytes> readGameConfig(const fs::path& source) {
-    const fs::path file = source / kGameConfigFile;
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return std::nullopt;
-    return readSourceFile(file);
-}
-
-Bytes bytesOf(std::string_view text) {
-    return Bytes(text.begin(), text.end());
+// Writes every bundle, a few at a time: hashing and copying keep one core
+// busy per bundle, and bundles share nothing but the output folder. Returns
+// their hashes in the bundles' order; the first failure (in that order) is
+// thrown once all workers have stopped.
+std::vector<platform::Hash128> writeBundles(const std::vector<BundleSpec>& bundles,
+                                            OutputFolder& out) {
+    std::vector<platform::Hash128> hashes(bundles.size());
+    std::vector<std::exception_ptr> failures(bundles.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < bundles.size() && !failed; i = next++) {
+            try {
+                out.write(bundles[i].name,
+                          [&](ByteSink& sink) { hashes[i] = writeBundle(bundles[i], sink); });
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxWriterThreads);
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < std::min(threads, bundles.size()); ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    return hashes;
 }
 
 }  // namespace
 
 Content readContent(const fs::path& source, const ContentOptions& options) {
-    std::error_code ec;
-    if (!fs::is_directory(source, ec))
-        throw PackFailure("source folder " + source.string() + " does not exist");
-    const std::vector<BundleSpec> definitions = collectBundles(source, options);
-    checkBundleNames(definitions);
-
+    const SourceTree tree(source);
     Content content;
-    for (const BundleSpec& definition : definitions) {
-        Bytes bytes = writeBundle(definition);
-        const platform::Hash128 hash = platform::contentHash(bytes);
-        content.bundles.push_back(
-            {definition.name, std::move(bytes), hash, definition.dependencies});
-    }
-    content.manifestBundle = manifestBundleOf(content.bundles);
-    content.versionTable = versionTableOf(content.bundles);
-    content.gameConfig = readGameConfig(source);
-    content.buildScenes = buildScenesDocument(source / "scenes");
+    content.bundles = collectBundles(tree, options);
+    checkBundleNames(content.bundles);
+    content.gameConfig = tree.file(kGameConfigFile);
+    content.buildScenes = buildScenesDocument(tree.root() / "scenes");
     return content;
 }
 
-FolderFiles packagedFiles(const Content& content) {
-    FolderFiles files;
-    for (const PackagedBundle& bundle : content.bundles)
-        files.emplace(bundle.name, bundle.bytes);
-    files.emplace(std::string(ResMgr::verFile), stableEnvelope(bytesOf(content.versionTable)));
-    files.emplace(std::string(kPackagedManifestFile), stableEnvelope(content.manifestBundle));
+void writeContent(const Content& content, FolderLayout layout, OutputFolder& out) {
+    const std::vector<platform::Hash128> hashes = writeBundles(content.bundles, out);
+    std::vector<platform::ManifestEntry> written;
+    for (std::size_t i = 0; i < content.bundles.size(); ++i) {
+        const BundleSpec& bundle = content.bundles[i];
+        written.push_back({bundle.name, hashes[i], bundle.dependencies});
+    }
+    const Bytes manifest = platform::buildManifestBundle(std::string(kManifestBundleName), written);
+    if (layout == FolderLayout::Published) {
+        out.write(kManifestBundleName, manifest);
+        return;
+    }
+    out.write(ResMgr::verFile, stableEnvelope(bytesOf(versionTableOf(written))));
+    out.write(kPackagedManifestFile, stableEnvelope(manifest));
     const std::string builtin = std::string(kBuiltinFolder) + "/";
     if (content.gameConfig)
-        files.emplace(builtin + std::string(kGameConfigFile), *content.gameConfig);
-    files.emplace(builtin + std::string(kBuildScenesFile), bytesOf(content.buildScenes));
-    return files;
-}
-
-FolderFiles publishedFiles(const Content& content) {
-    FolderFiles files;
-    for (const PackagedBundle& bundle : content.bundles)
-        files.emplace(bundle.name, bundle.bytes);
-    files.emplace(std::string(kManifestBundleName), content.manifestBundle);
-    return files;
+        out.write(builtin + std::string(kGameConfigFile), readSourceFile(*content.gameConfig));
+    out.write(builtin + std::string(kBuildScenesFile), bytesOf(content.buildScenes));
 }
 
 Bytes stableEnvelope(std::span<const std::uint8_t> payload) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "pack/bundle_spec.h"
+#include "pack/output_folder.h"
 #include "pack/script_bundle.h"
-#include "platform/bundle/hash128.h"
+#include "pack/source_files.h"
 #include "storage/res_mgr.h"
 
 namespace keel::pack {
@@ -21,41 +22,36 @@ struct ContentOptions {
     ResMgr::ScriptKey scriptKey = ResMgr::res_code;
 };
 
-// One finished bundle.
-struct PackagedBundle {
-    std::string name;
-    Bytes bytes;
-    platform::Hash128 hash;                 // contentHash of bytes
-    std::vector<std::string> dependencies;  // direct ones
-};
-
-// Everything a source tree gives, read, checked and built in memory.
+// Everything a source tree gives, read and checked. The bundles' file assets
+// are listed with their sizes and read only when the bundles are written.
 struct Content {
-    std::vector<PackagedBundle> bundles;  // sorted by name
-    Bytes manifestBundle;                 // the plain manifest bundle "ab"
-    std::string versionTable;             // version-table JSON, one record per bundle
-    std::optional<Bytes> gameConfig;      // the source's GameConfig.json, when it has one
-    std::string buildScenes;              // the build scenes document
+    std::vector<BundleSpec> bundles;       // sorted by name, checked against each other
+    std::optional<SourceFile> gameConfig;  // the source's GameConfig.json, when it has one
+    std::string buildScenes;               // the build scenes document
 };
 
-// Reads a whole source tree:
+// Reads and checks a whole source tree:
 //   GameConfig.json    the built-in configuration (optional)
 //   lua/**.lua         the game's scripts, into the script bundle "core"
 //   bundles/<name>/    bundles (see source_bundles.h)
 //   scenes/*.json      build scenes (see build_scenes.h)
 // A source without bundles/scenes/start/ gets the default start-scene bundle.
-// Deterministic: the same tree and options give the same bytes. Throws
-// PackFailure with a one-line reason for anything wrong.
+// Throws PackFailure with a one-line reason, naming the file, for anything
+// wrong; a source that passes fails later only when its files cannot be read
+// or change meanwhile.
 Content readContent(const std::filesystem::path& source, const ContentOptions& options);
 
-// Relative file path ("/" separators) -> bytes.
-using FolderFiles = std::map<std::string, Bytes>;
+// The two folders the pipeline lays out:
+//   Packaged   every bundle under its name, the version table and the
+//              manifest bundle in envelopes, and the built-in resources
+//   Published  the update-server folder: every bundle and the plain
+//              manifest bundle "ab"
+enum class FolderLayout { Packaged, Published };
 
-// The packaged folder: every bundle under its name, the version table and the
-// manifest bundle in envelopes, and the built-in resources.
-FolderFiles packagedFiles(const Content& content);
-// The update-server folder: the plain manifest bundle "ab" and every bundle.
-FolderFiles publishedFiles(const Content& content);
+// Writes the content into out, each bundle as it is made (its bytes go to
+// disk as they are read). Deterministic: the same content gives the same
+// bytes. Throws PackFailure.
+void writeContent(const Content& content, FolderLayout layout, OutputFolder& out);
 
 // An envelope (ResMgr::encodeByte with no leading filler) whose trailing
 // filler is derived from the payload instead of drawn at random, so the same

@@ -7,6 +7,7 @@
 
 #include "pack/inspect.h"
 #include "pack/output_folder.h"
+#include "pack/pack_result.h"
 #include "pack/packaged_layout.h"
 #include "platform/fs/files.h"
 
@@ -45,16 +46,15 @@ PackResult run(Operation&& operation) {
     }
 }
 
-PackResult writeContent(const std::string& source, const std::string& out,
-                        const ContentOptions& options, bool published) {
+PackResult makeFolder(const std::string& source, const std::string& out,
+                      const ContentOptions& options, FolderLayout layout) {
     return run([&] {
         requireSourceOutside(source, out);
         const Content content = readContent(source, options);
-        if (published) {
-            replaceFolder(out, publishedFiles(content), kManifestBundleName);
-        } else {
-            replaceFolder(out, packagedFiles(content), ResMgr::verFile);
-        }
+        OutputFolder folder(
+            out, layout == FolderLayout::Published ? kManifestBundleName : ResMgr::verFile);
+        writeContent(content, layout, folder);
+        folder.commit();
     });
 }
 
@@ -62,12 +62,12 @@ PackResult writeContent(const std::string& source, const std::string& out,
 
 PackResult buildContent(const std::string& source, const std::string& out,
                         const ContentOptions& options) {
-    return writeContent(source, out, options, false);
+    return makeFolder(source, out, options, FolderLayout::Packaged);
 }
 
 PackResult publishContent(const std::string& source, const std::string& out,
                           const ContentOptions& options) {
-    return writeContent(source, out, options, true);
+    return makeFolder(source, out, options, FolderLayout::Published);
 }
 
 PackResult inspectFile(const std::string& path, std::ostream& out) {
@@ -77,7 +77,11 @@ PackResult inspectFile(const std::string& path, std::ostream& out) {
         const std::optional<Bytes> bytes = platform::readWholeFile(path, &error);
         if (!bytes)
             throw PackFailure(error);
-        text = describeFile(*bytes);
+        try {
+            text = describeFile(*bytes);
+        } catch (const PackFailure& e) {
+            throw PackFailure(path + ": " + e.what());
+        }
     });
     if (result.ok())
         out << text;

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "pack/pack_result.h"
-#include "pack/source_files.h"
 #include "platform/bundle/asset_names.h"
 
 namespace keel::pack {
@@ -15,26 +14,38 @@ constexpr std::string_view kLuaSuffix = ".lua";
 // Adds scripts to the bundle, refusing a name already taken (ignoring case).
 class ScriptCollector {
 public:
-    ScriptCollector(BundleSpec& bundle, const ResMgr::ScriptKey& key)
-        : bundle_(bundle), key_(key) {}
+    explicit ScriptCollector(BundleSpec& bundle) : bundle_(bundle) {}
 
-    void add(const ScriptFile& script, std::string_view origin, bool mayScramble) {
-        const std::string name = scriptName(script.path);
-        requireSafeName("script", name);
-        const auto [it, added] = origins_.emplace(platform::lowerAscii(name), origin);
-        if (!added) {
-            throw PackFailure("script '" + name + "' of " + std::string(origin) +
-                              " clashes with a script of the same name in " + it->second);
-        }
-        AssetSpec asset{scriptAssetName(name), AssetType::Text, script.bytes};
-        if (mayScramble && isScrambledScript(name))
-            scrambleScript(asset.data, key_);
-        bundle_.assets.push_back(std::move(asset));
+    // A prelude script, stored plain from memory.
+    void add(const ScriptFile& script) {
+        AssetSpec& asset =
+            add(script.path, "the binding layer's prelude", "the binding layer's prelude");
+        asset.data = script.bytes;
+    }
+
+    // A game script, read from its file when the bundle is written.
+    void add(const SourceFile& file, const ResMgr::ScriptKey& key) {
+        AssetSpec& asset = add(file.path, "the source's lua folder", file.shown);
+        asset.file = file;
+        if (isScrambledScript(scriptName(file.path)))
+            asset.scrambleKey = key;
     }
 
 private:
+    AssetSpec& add(std::string_view path, std::string_view origin, const std::string& where) {
+        const std::string name = scriptName(path);
+        requireSafeName(where, "script", name);
+        const auto [it, added] = origins_.emplace(platform::lowerAscii(name), origin);
+        if (!added) {
+            throw PackFailure(shownText(where) + ": script " + quotedName(name) + " of " +
+                              std::string(origin) + " clashes with a script of the same name in " +
+                              it->second);
+        }
+        bundle_.assets.emplace_back(scriptAssetName(name), AssetType::Text, Bytes{});
+        return bundle_.assets.back();
+    }
+
     BundleSpec& bundle_;
-    const ResMgr::ScriptKey& key_;
     std::unordered_map<std::string, std::string> origins_;  // lower-cased name -> origin
 };
 
@@ -55,34 +66,23 @@ bool isScrambledScript(std::string_view name) {
                        [name](std::string_view folder) { return name.starts_with(folder); });
 }
 
-void scrambleScript(std::span<std::uint8_t> bytes, const ResMgr::ScriptKey& key) {
+void scrambleScript(std::span<std::uint8_t> bytes, const ResMgr::ScriptKey& key,
+                    std::uint64_t position) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] ^= key[i % key.size()];
+        bytes[i] ^= key[(position + i) % key.size()];
 }
 
-std::vector<ScriptFile> readScriptFolder(const std::filesystem::path& folder) {
-    std::vector<ScriptFile> scripts;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-        return scripts;
-    for (std::string& path : listFiles(folder)) {
-        if (!path.ends_with(kLuaSuffix))
-            continue;
-        Bytes bytes = readSourceFile(folder / path);
-        scripts.push_back({std::move(path), std::move(bytes)});
-    }
-    return scripts;
-}
-
-BundleSpec scriptBundle(const std::vector<ScriptFile>& gameScripts,
+BundleSpec scriptBundle(const std::vector<SourceFile>& scriptFolder,
                         const std::vector<ScriptFile>& preludeScripts,
                         const ResMgr::ScriptKey& key) {
-    BundleSpec bundle{std::string(ResMgr::lua_ab), {}, {}};
-    ScriptCollector collector(bundle, key);
+    BundleSpec bundle{std::string(ResMgr::lua_ab), {}, {}, "lua"};
+    ScriptCollector collector(bundle);
     for (const ScriptFile& script : preludeScripts)
-        collector.add(script, "the binding layer's prelude", false);
-    for (const ScriptFile& script : gameScripts)
-        collector.add(script, "the source's lua folder", true);
+        collector.add(script);
+    for (const SourceFile& file : scriptFolder) {
+        if (file.path.ends_with(kLuaSuffix))
+            collector.add(file, key);
+    }
     return bundle;
 }
 

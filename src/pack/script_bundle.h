@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pack/bundle_spec.h"
+#include "pack/source_files.h"
 #include "storage/res_mgr.h"
 
 namespace keel::pack {
@@ -31,19 +31,18 @@ std::string scriptName(std::string_view path);
 // "assets/" + ResMgr::lua_ab_path + "/" + name + ".bytes"
 std::string scriptAssetName(std::string_view name);
 bool isScrambledScript(std::string_view name);
-// Byte i becomes byte i XOR key[i mod 8]; applying it twice gives the bytes back.
-void scrambleScript(std::span<std::uint8_t> bytes, const ResMgr::ScriptKey& key);
+// Byte i of a script becomes byte i XOR key[i mod 8]; applying it twice gives
+// the bytes back. bytes may be a piece of the script that starts at byte
+// position.
+void scrambleScript(std::span<std::uint8_t> bytes, const ResMgr::ScriptKey& key,
+                    std::uint64_t position = 0);
 
-// Every regular file ending in ".lua" below folder, sorted by path; hidden
-// files and folders (a name starting with ".") are skipped. None when the
-// folder does not exist. Throws PackFailure when it cannot be read.
-std::vector<ScriptFile> readScriptFolder(const std::filesystem::path& folder);
-
-// The script bundle ResMgr::lua_ab: the game's scripts, scrambled where their
-// folder says so, and the binding layer's prelude scripts, always plain.
-// Throws PackFailure for an unsafe name or two scripts of one name (ignoring
-// ASCII case), a game script and a prelude script included.
-BundleSpec scriptBundle(const std::vector<ScriptFile>& gameScripts,
+// The script bundle ResMgr::lua_ab: the game's scripts (the files of the
+// source's lua folder that end in ".lua"), scrambled where their folder says
+// so, and the binding layer's prelude scripts, always plain. Throws
+// PackFailure for an unsafe name or two scripts of one name (ignoring ASCII
+// case), a game script and a prelude script included.
+BundleSpec scriptBundle(const std::vector<SourceFile>& scriptFolder,
                         const std::vector<ScriptFile>& preludeScripts,
                         const ResMgr::ScriptKey& key);
 

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <system_error>
 
 #include "pack/asset_description.h"
 #include "pack/pack_result.h"
 #include "pack/source_files.h"
 #include "platform/bundle/asset_names.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 
 namespace keel::pack {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::Json;
+
+constexpr std::string_view kBundlesFolder = "bundles";
+constexpr std::size_t kShownJsonLength = 60;
 
 // One entry of content.json's "assets".
 struct AssetEntry {
@@ -45,110 +47,145 @@ std::vector<std::string> readDependencies(const Json& list, const std::string& w
 }
 
 AssetEntry readAssetEntry(const std::string& path, const Json& item, const std::string& where) {
-    const std::string at = where + ": asset '" + path + "'";
+    const std::string at = where + ": asset " + quotedName(path);
     if (!item.is_object())
         throw PackFailure(at + ": the entry must be a JSON object");
-    requireSafeName("asset path", path);
+    requireSafeName(where, "asset path", path);
     AssetEntry entry{std::nullopt, std::nullopt, item};
     if (const auto type = item.find("type"); type != item.end()) {
         entry.type = type->is_string() ? assetTypeNamed(type->get<std::string>()) : std::nullopt;
         if (!entry.type)
-            throw PackFailure(at + ": unknown asset type " + type->dump());
+            throw PackFailure(at + ": unknown asset type " +
+                              shownText(type->dump(), kShownJsonLength));
     }
     if (const auto name = item.find("name"); name != item.end()) {
         if (!name->is_string())
             throw PackFailure(at + ": \"name\" must be a text");
-        requireSafeName("asset name", name->get_ref<const std::string&>());
+        requireSafeName(at, "asset name", name->get_ref<const std::string&>());
         entry.name = name->get<std::string>();
     }
     return entry;
 }
 
-BundleDescription readDescription(const fs::path& file, const std::string& where) {
+BundleDescription readDescription(const SourceFile& file) {
+    const std::string& where = file.shown;
     const Bytes bytes = readSourceFile(file);
-    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded())
-        throw PackFailure(where + ": not valid JSON");
-    if (!doc.is_object())
-        throw PackFailure(where + ": not a JSON object");
+    std::string error;
+    const std::optional<Json> doc = platform::parseJsonBounded(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+    if (!doc)
+        throw PackFailure(shownText(where) + ": " + error);
+    if (!doc->is_object())
+        throw PackFailure(shownText(where) + ": not a JSON object");
     BundleDescription description;
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& [key, value] : doc->items()) {
         if (key == "dependencies") {
-            description.dependencies = readDependencies(value, where);
+            description.dependencies = readDependencies(value, shownText(where));
         } else if (key == "assets") {
             if (!value.is_object())
-                throw PackFailure(where + ": \"assets\" must be an object");
+                throw PackFailure(shownText(where) + ": \"assets\" must be an object");
             for (const auto& [path, item] : value.items())
-                description.assets.emplace(path, readAssetEntry(path, item, where));
+                description.assets.emplace(path, readAssetEntry(path, item, shownText(where)));
         } else {
-            throw PackFailure(where + ": unknown member \"" + key + "\"");
+            throw PackFailure(shownText(where) + ": unknown member \"" + shownText(key) + "\"");
         }
     }
     return description;
 }
 
-// Builds one bundle from its root folder and its files (paths below the root).
+// Builds one bundle from its root folder (its path below bundles/) and its
+// files.
 class BundleReader {
 public:
-    BundleReader(const fs::path& bundlesFolder, const std::string& root)
-        : folder_(bundlesFolder / root), where_("bundles/" + root + "/") {
+    explicit BundleReader(const std::string& root)
+        : where_(std::string(kBundlesFolder) + "/" + root + "/") {
         bundle_.name = platform::lowerAscii(root);
-        requireSafeName("bundle", bundle_.name);
+        bundle_.origin = where_ + std::string(kBundleDescriptionFile);
+        requireSafeName(bundle_.origin, "bundle", bundle_.name);
         if (isReservedBundleName(bundle_.name)) {
-            throw PackFailure("bundle '" + bundle_.name +
-                              "' has a name that the packaged folder keeps for itself");
+            throw PackFailure(shownText(bundle_.origin) + ": bundle " + quotedName(bundle_.name) +
+                              " has a name that the packaged folder keeps for itself");
         }
     }
 
-    BundleSpec read(const std::vector<std::string>& files) {
-        const std::string descriptionPath = where_ + std::string(kBundleDescriptionFile);
-        BundleDescription description =
-            readDescription(folder_ / kBundleDescriptionFile, descriptionPath);
+    // files: the root's files but content.json, their paths below the root.
+    BundleSpec read(const SourceFile& descriptionFile, const std::vector<SourceFile>& files) {
+        BundleDescription description = readDescription(descriptionFile);
         bundle_.dependencies = std::move(description.dependencies);
-        for (const std::string& path : files) {
-            const auto entry = description.assets.find(path);
-            addAsset(path, entry == description.assets.end() ? nullptr : &entry->second);
-            if (entry != description.assets.end())
+        for (const SourceFile& file : files) {
+            const auto entry = description.assets.find(file.path);
+            const bool described = entry != description.assets.end();
+            addAsset(file.path, &file, described ? &entry->second : nullptr);
+            if (described)
                 description.assets.erase(entry);
         }
         for (const auto& [path, entry] : description.assets) {
             if (!entry.type || !isDescribedType(*entry.type)) {
-                throw PackFailure(descriptionPath + ": asset '" + path +
-                                  "' has no file (only a described type needs none)");
+                throw PackFailure(shownText(bundle_.origin) + ": asset " + quotedName(path) +
+                                  " has no file (only a described type needs none)");
             }
-            addAsset(path, &entry);
+            addAsset(path, nullptr, &entry);
         }
         return std::move(bundle_);
     }
 
 private:
-    void addAsset(const std::string& path, const AssetEntry* entry) {
-        const std::string where = where_ + path;
-        requireSafeName("asset path", path);
+    void addAsset(const std::string& path, const SourceFile* file, const AssetEntry* entry) {
+        const std::string where = shownText(where_ + path);
+        requireSafeName(where, "asset path", path);
         const std::optional<AssetType> type =
             entry && entry->type ? entry->type : assetTypeOfFile(path);
         if (!type) {
             throw PackFailure(where + ": no asset type for this file; give one in " +
-                              std::string(kBundleDescriptionFile));
+                              shownText(bundle_.origin));
         }
         AssetSpec asset;
         asset.type = *type;
         asset.name = entry && entry->name ? *entry->name : "assets/" + bundle_.name + "/" + path;
+        requireUniqueName(asset.name, where);
+        const std::string fieldsWhere = shownText(bundle_.origin) + ": asset " + quotedName(path);
         if (isDescribedType(*type)) {
-            asset.data =
-                describeAsset(*type, entry ? entry->fields : Json::object(), asset.name, where);
+            asset.data = describeAsset(*type, entry ? entry->fields : Json::object(), asset.name,
+                                       fieldsWhere);
         } else {
             if (entry)
-                describeAsset(*type, entry->fields, asset.name, where);  // no fields allowed
-            asset.data = readSourceFile(folder_ / path);
-            checkAssetFile(*type, asset.data, where);
+                describeAsset(*type, entry->fields, asset.name, fieldsWhere);  // no fields allowed
+            asset.file = *file;
+            if (isCheckedType(*type))
+                checkJsonAsset(*type, readSourceFile(*file), where);
         }
         bundle_.assets.push_back(std::move(asset));
     }
 
-    fs::path folder_;
-    std::string where_;
+    void requireUniqueName(const std::string& name, const std::string& where) {
+        const auto [it, added] = names_.emplace(platform::lowerAscii(name), where);
+        if (!added) {
+            throw PackFailure(where + ": asset " + quotedName(name) +
+                              " added twice (names are unique ignoring case; the other is " +
+                              it->second + ")");
+        }
+    }
+
+    // A document nested deeper than any reader of it takes is refused before
+    // it is parsed.
+    static void checkJsonAsset(AssetType type, const Bytes& bytes, const std::string& where) {
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        if (platform::jsonNestingDepth(text) > platform::kMaxJsonDepth) {
+            throw PackFailure(where + ": nested deeper than " +
+                              std::to_string(platform::kMaxJsonDepth) + " levels");
+        }
+        checkAssetFile(type, bytes, where);
+    }
+
+    // Types whose files must be JSON of a certain shape.
+    static bool isCheckedType(AssetType type) {
+        return type == AssetType::Scene || type == AssetType::Template ||
+               type == AssetType::TextAnimationPreset;
+    }
+
+    std::string where_;  // "bundles/<root>/"
     BundleSpec bundle_;
+    std::map<std::string, std::string> names_;  // lower-cased asset name -> where it came from
 };
 
 // The folder of a content.json path, "" for one right in bundles/.
@@ -161,56 +198,64 @@ bool isBelow(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
 }
 
-std::vector<std::string> findRoots(const std::vector<std::string>& files) {
-    std::vector<std::string> roots;
-    for (const std::string& file : files) {
-        if (fs::path(file).filename() != kBundleDescriptionFile)
+std::string shownFolder(const std::string& root) {
+    return shownText(std::string(kBundlesFolder) + "/" + root);
+}
+
+// The roots, each with its content.json.
+std::map<std::string, const SourceFile*> findRoots(const std::vector<SourceFile>& files) {
+    std::map<std::string, const SourceFile*> roots;
+    for (const SourceFile& file : files) {
+        if (std::filesystem::path(file.path).filename() != kBundleDescriptionFile)
             continue;
-        const std::string root = rootOf(file);
+        const std::string root = rootOf(file.path);
         if (root.empty()) {
-            throw PackFailure("bundles/" + std::string(kBundleDescriptionFile) +
+            throw PackFailure(shownText(file.shown) +
                               ": a bundle needs a folder of its own below bundles/");
         }
-        for (const std::string& outer : roots) {
+        for (const auto& [outer, description] : roots) {
             if (isBelow(root, outer) || isBelow(outer, root)) {
                 const bool rootInside = isBelow(root, outer);
-                throw PackFailure("bundle folder bundles/" + (rootInside ? root : outer) +
-                                  " lies inside bundle folder bundles/" +
-                                  (rootInside ? outer : root));
+                throw PackFailure("bundle folder " + shownFolder(rootInside ? root : outer) +
+                                  " lies inside bundle folder " +
+                                  shownFolder(rootInside ? outer : root));
             }
         }
-        roots.push_back(root);
+        roots.emplace(root, &file);
     }
     return roots;
 }
 
 }  // namespace
 
-std::vector<BundleSpec> readSourceBundles(const fs::path& bundlesFolder) {
-    std::error_code ec;
-    if (!fs::is_directory(bundlesFolder, ec))
-        return {};
-    const std::vector<std::string> files = listFiles(bundlesFolder);
-    const std::vector<std::string> roots = findRoots(files);
+std::vector<BundleSpec> readSourceBundles(const SourceTree& tree) {
+    const std::vector<SourceFile> files = tree.listFiles(kBundlesFolder);
+    const std::map<std::string, const SourceFile*> roots = findRoots(files);
 
-    std::map<std::string, std::vector<std::string>> filesByRoot;
-    for (const std::string& root : roots)
-        filesByRoot[root];
-    for (const std::string& file : files) {
-        const auto root = std::find_if(roots.begin(), roots.end(),
-                                       [&](const std::string& r) { return isBelow(file, r); });
+    std::map<std::string, std::vector<SourceFile>> filesByRoot;
+    for (const SourceFile& file : files) {
+        // The root holding the file: the longest root that is a prefix of it.
+        const auto after = roots.upper_bound(file.path);
+        auto root = roots.end();
+        for (auto it = roots.begin(); it != after; ++it) {
+            if (isBelow(file.path, it->first))
+                root = it;
+        }
         if (root == roots.end()) {
-            throw PackFailure("bundles/" + file + " lies in no bundle folder (a folder holding " +
+            throw PackFailure(shownText(file.shown) +
+                              " lies in no bundle folder (a folder holding " +
                               std::string(kBundleDescriptionFile) + ")");
         }
-        const std::string path = file.substr(root->size() + 1);
-        if (path != kBundleDescriptionFile)
-            filesByRoot[*root].push_back(path);
+        if (root->second != &file) {
+            SourceFile below = file;
+            below.path = file.path.substr(root->first.size() + 1);
+            filesByRoot[root->first].push_back(std::move(below));
+        }
     }
 
     std::vector<BundleSpec> bundles;
-    for (const auto& [root, rootFiles] : filesByRoot)
-        bundles.push_back(BundleReader(bundlesFolder, root).read(rootFiles));
+    for (const auto& [root, description] : roots)
+        bundles.push_back(BundleReader(root).read(*description, filesByRoot[root]));
     std::sort(bundles.begin(), bundles.end(),
               [](const BundleSpec& a, const BundleSpec& b) { return a.name < b.name; });
     return bundles;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <filesystem>
 #include <vector>
 
 #include "pack/bundle_spec.h"
+#include "pack/source_files.h"
 
 namespace keel::pack {
 
@@ -25,8 +25,10 @@ inline constexpr std::string_view kBundleDescriptionFile = "content.json";
 // description and needs no file. Bundles come out sorted by name, assets by
 // path; dependencies are lower-cased but not checked against other bundles
 // here. Throws PackFailure for bad JSON, a bad entry, an unsafe or reserved
-// bundle name, a root inside another root, or a file in no root. None when
-// the folder does not exist.
-std::vector<BundleSpec> readSourceBundles(const std::filesystem::path& bundlesFolder);
+// bundle name, a root inside another root, or a file in no root; every
+// message names the file. Scene, template and text-animation preset files
+// are read and checked here; other files are only listed (their bytes are
+// read when the bundle is written). None when the tree has no bundles/.
+std::vector<BundleSpec> readSourceBundles(const SourceTree& tree);
 
 }  // namespace keel::pack

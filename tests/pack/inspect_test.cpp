@@ -96,5 +96,12 @@ TEST_F(InspectTest, TruncatedCorruptOrUnknownFilesAreOneErrorLine) {
     EXPECT_EQ(inspectFile(outPath() + "/missing", out).exitCode(), 1);
 }
 
+TEST_F(InspectTest, AnErrorNamesTheFile) {
+    const std::string path = work_.write("not-a-bundle", "KBDL\x01");
+    std::ostringstream out;
+    const PackResult result = inspectFile(path, out);
+    EXPECT_EQ(result.error().rfind(path + ": corrupt bundle", 0), 0u) << result.error();
+}
+
 }  // namespace
 }  // namespace keel::pack
