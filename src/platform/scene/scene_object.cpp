@@ -73,7 +73,7 @@ void SceneObject::visitSubtree(bool includeInactive,
                                const std::function<bool(const SceneObject&)>& visit) const {
     if (!includeInactive && !activeInHierarchy())
         return;
-    if (!visit(*this))
+    if (!visit(*this) || children_.empty())
         return;
     std::vector<std::pair<const SceneObject*, std::size_t>> way{{this, 0}};
     while (!way.empty()) {
