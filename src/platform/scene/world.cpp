@@ -99,9 +99,10 @@ void World::markDestroying(SceneObject& object) {
         node.destroying_ = true;
         for (auto& c : node.components_)
             tasks_.stopAllOwnedBy(c.get());
-        for (SceneObject* child : node.children_) {
-            if (!child->destroying_)
-                pending.push_back(child);
+        // Reversed, so that children are taken in order.
+        for (auto child = node.children_.rbegin(); child != node.children_.rend(); ++child) {
+            if (!(*child)->destroying_)
+                pending.push_back(*child);
         }
     }
 }
