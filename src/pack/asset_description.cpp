@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "pack/pack_result.h"
+#include "pack/scene_check.h"
 #include "platform/bundle/asset_names.h"
 
 namespace keel::pack {
@@ -184,13 +185,8 @@ Bytes describeAsset(AssetType type, const Json& fields, std::string_view assetNa
 }
 
 void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where) {
-    if (type == AssetType::Scene) {
-        const Json doc = parseJson(bytes);
-        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-            throw PackFailure(where + ": not a scene document (a JSON object with \"objects\")");
-    } else if (type == AssetType::Template) {
-        if (!parseJson(bytes).is_object())
-            throw PackFailure(where + ": not a template (a JSON object tree)");
+    if (type == AssetType::Scene || type == AssetType::Template) {
+        readSceneFile(type, bytes, where);
     } else if (type == AssetType::TextAnimationPreset) {
         if (parseJson(bytes).is_discarded())
             throw PackFailure(where + ": not valid JSON");

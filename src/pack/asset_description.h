@@ -36,8 +36,8 @@ Bytes describeAsset(AssetType type, const platform::Json& fields, std::string_vi
                     const std::string& where);
 
 // Throws PackFailure, with `where` in front, when a file's bytes do not fit
-// its type: a scene that is no JSON object with an "objects" list, a template
-// that is no JSON object, a text-animation preset that is no JSON.
+// its type: a scene or template that the scene builder would refuse (see
+// readSceneFile), a text-animation preset that is no JSON.
 void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where);
 
 }  // namespace keel::pack

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
-#include "pack/asset_description.h"
 #include "pack/default_content.h"
 #include "pack/pack_result.h"
+#include "pack/scene_check.h"
 #include "pack/source_files.h"
 #include "platform/json/json.h"
 
@@ -41,8 +41,8 @@ std::string buildScenesDocument(const fs::path& scenesFolder) {
     OrderedJson scenes = OrderedJson::array();
     for (const fs::path& file : sceneFiles(scenesFolder)) {
         const Bytes bytes = readSourceFile(file);
-        checkAssetFile(AssetType::Scene, bytes, "scenes/" + file.filename().string());
-        scenes.push_back(OrderedJson::parse(bytes.begin(), bytes.end()));
+        scenes.push_back(
+            readSceneFile(AssetType::Scene, bytes, "scenes/" + file.filename().string()));
     }
     if (scenes.empty())
         scenes.push_back(OrderedJson::parse(kDefaultFirstScene));

@@ -7,6 +7,7 @@
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 #include "platform/log/log.h"
 #include "platform/prefs/preferences.h"
 #include "platform/scene/component_registry.h"
@@ -86,7 +87,13 @@ bool AppRunner::loadBuildScenes() {
         platform::logError("no build scenes: " + path);
         return false;
     }
-    platform::Json doc = platform::Json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    // Each scene may nest as deep as any JSON document; the list holding them adds two levels.
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (platform::jsonNestingDepth(text) > platform::kMaxJsonDepth + 2) {
+        platform::logError("build scenes unreadable: " + path + ": nested too deep");
+        return false;
+    }
+    platform::Json doc = platform::Json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() ||
         doc["scenes"].empty()) {
         platform::logError("build scenes unreadable: " + path);

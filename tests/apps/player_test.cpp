@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "support/temp_folder.h"
 
@@ -186,6 +187,26 @@ TEST_F(PlayerTest, EnvelopeDecodeWritesToStandardOutput) {
     EXPECT_EQ(linked.exitCode, 0) << linked.output;
     EXPECT_EQ(linked.output, "payload bytes");
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+}
+
+// A packaged folder may be hostile: build scenes that are nested too deep or
+// are no scene documents stop the player with an error line, never a crash.
+TEST_F(PlayerTest, BadBuildScenesStopThePlayerWithAnErrorLine) {
+    packAndPlay("function Main() end", 1);
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"scenes":[)" + deep + "]}", "build scenes unreadable: "},
+        {R"({"scenes":[{"objects":[{"name":5}]}]})",
+         "scene '#0' couldn't be loaded: it is not a scene document: objects[0]: \"name\" must "
+         "be a text"},
+    };
+    for (const auto& [scenes, line] : cases) {
+        write(temp_.file("content/builtin/scenes.json"), scenes);
+        CommandResult played = run(kPlayer + " --content " + temp_.file("content") + " --data " +
+                                   temp_.file("data") + " --frames 1");
+        EXPECT_EQ(played.exitCode, 1) << played.output;
+        EXPECT_NE(played.output.find(line), std::string::npos) << played.output;
+    }
 }
 
 }  // namespace

@@ -2,51 +2,57 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
 namespace {
 
-Vec3 vec3Of(const Json& value, Vec3 fallback) {
-    if (!value.is_array() || value.size() != 3)
+// Only called on checked documents: a present vector is three numbers in float range.
+Vec3 vec3Of(const Json& object, const char* key, Vec3 fallback) {
+    const auto it = object.find(key);
+    if (it == object.end())
         return fallback;
-    for (const auto& v : value) {
-        if (!v.is_number())
-            return fallback;
-    }
-    return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+    const Json& v = *it;
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+bool activeOf(const Json& object) {
+    return object.value("active", true);
 }
 
 }  // namespace
 
 SceneObject* SceneBuilder::instantiate(const Json& tree, SceneObject* parent) {
-    if (!tree.is_object()) {
-        logError("template is not an object tree");
+    if (auto fault = templateFault(tree)) {
+        logError("template is not a scene object tree: " + *fault);
         return nullptr;
     }
-    SceneObject& root = buildObject(tree, parent);
-    root.setActive(tree.value("active", true));
+    SceneObject& root = buildTree(tree, parent);
+    root.setActive(activeOf(tree));
     return &root;
 }
 
 std::vector<SceneObject*> SceneBuilder::buildScene(const Json& scene) {
     std::vector<SceneObject*> roots;
-    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-        logError("scene is not a scene document");
+    if (auto fault = sceneDocumentFault(scene)) {
+        logError("scene is not a scene document: " + *fault);
         return roots;
     }
+    const Json& objects = scene["objects"];
     // Build every root inactive first, then activate: all objects exist
     // before any Awake.
-    for (const auto& tree : scene["objects"]) {
-        if (tree.is_object())
-            roots.push_back(&buildObject(tree, nullptr));
+    try {
+        for (const auto& tree : objects)
+            roots.push_back(&buildTree(tree, nullptr));
+    } catch (...) {
+        for (SceneObject* root : roots)
+            world_.destroy(*root);
+        throw;
     }
     // Flags first, then wake-up, so every active root is findable in any Awake.
-    std::size_t i = 0;
-    for (const auto& tree : scene["objects"]) {
-        if (tree.is_object())
-            roots[i++]->activeSelf_ = tree.value("active", true);
-    }
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        roots[i]->activeSelf_ = activeOf(objects[i]);
     for (SceneObject* root : roots) {
         if (root->activeSelf_)
             root->propagateActivation(true);
@@ -54,38 +60,46 @@ std::vector<SceneObject*> SceneBuilder::buildScene(const Json& scene) {
     return roots;
 }
 
-// Builds the object inactive (so nothing wakes early); children keep their own flags.
-SceneObject& SceneBuilder::buildObject(const Json& tree, SceneObject* parent) {
+// A tree whose building throws (a component's factory failing) is destroyed
+// before the exception goes on, so no half-built tree stays behind.
+SceneObject& SceneBuilder::buildTree(const Json& tree, SceneObject* parent) {
     SceneObject& object = world_.createObject(tree.value("name", std::string("Object")));
+    try {
+        fill(object, tree, parent);
+    } catch (...) {
+        world_.destroy(object);
+        throw;
+    }
+    return object;
+}
+
+// Builds the object inactive (so nothing wakes early); children keep their own
+// flags. The tree is checked, so the recursion is at most kMaxSceneObjectDepth deep.
+void SceneBuilder::fill(SceneObject& object, const Json& tree, SceneObject* parent) {
     object.setActive(false);
     if (parent)
         object.setParent(parent);
     auto& t = object.transform();
-    if (tree.contains("position"))
-        t.localPosition = vec3Of(tree["position"], t.localPosition);
-    if (tree.contains("scale"))
-        t.localScale = vec3Of(tree["scale"], t.localScale);
-    if (tree.contains("components") && tree["components"].is_array()) {
-        for (const auto& entry : tree["components"]) {
-            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
-                logError("component without a type in '" + object.name() + "'");
-                continue;
-            }
+    t.localPosition = vec3Of(tree, "position", t.localPosition);
+    t.localScale = vec3Of(tree, "scale", t.localScale);
+    if (const auto components = tree.find("components"); components != tree.end()) {
+        for (const auto& entry : *components) {
+            static const Json kNoFields = Json::object();
+            const auto fields = entry.find("fields");
             auto component = ComponentRegistry::shared().make(
-                entry["type"].get<std::string>(), entry.value("fields", Json::object()), context_);
+                entry["type"].get<std::string>(), fields == entry.end() ? kNoFields : *fields,
+                context_);
             if (component)
                 object.addComponent(std::move(component));
         }
     }
-    if (tree.contains("children") && tree["children"].is_array()) {
-        for (const auto& child : tree["children"]) {
-            if (!child.is_object())
-                continue;
-            SceneObject& c = buildObject(child, &object);
-            c.setActive(child.value("active", true));
+    if (const auto children = tree.find("children"); children != tree.end()) {
+        for (const auto& child : *children) {
+            SceneObject& c = world_.createObject(child.value("name", std::string("Object")));
+            fill(c, child, &object);
+            c.setActive(activeOf(child));
         }
     }
-    return object;
 }
 
 }  // namespace keel::platform

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_builder.h"
+#include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -28,7 +30,13 @@ bool SceneLoadRequest::poll() {
         progress_ = 0.9f;
         return false;
     }
-    build();
+    try {
+        build();
+    } catch (const std::exception& e) {
+        fail(std::string("building it failed: ") + e.what());
+    } catch (...) {
+        fail("building it failed");
+    }
     progress_ = 1.0f;
     done_ = true;
     return true;
@@ -42,24 +50,33 @@ void SceneLoadRequest::abandon() {
     AsyncPump::shared().remove(this);
 }
 
+void SceneLoadRequest::fail(const std::string& reason) {
+    logError("scene '" + name_ + "' couldn't be loaded: " + reason);
+    failed_ = true;
+}
+
+// The document is read and checked whole before the scene it replaces is
+// unloaded: a bad document leaves the world as it was.
 void SceneLoadRequest::build() {
     if (!json_) {
-        logError("scene '" + name_ +
-                 "' couldn't be loaded: it is not in a loaded bundle or the build");
-        failed_ = true;
+        fail("it is not in a loaded bundle or the build");
         return;
     }
-    Json doc = Json::parse(*json_, nullptr, false);
-    if (!doc.is_object()) {
-        logError("scene '" + name_ + "' is not a valid scene document");
-        failed_ = true;
+    std::string error;
+    const std::optional<Json> doc = parseJsonBounded(*json_, &error);
+    if (!doc) {
+        fail("it is " + error);
+        return;
+    }
+    if (auto fault = sceneDocumentFault(*doc)) {
+        fail("it is not a scene document: " + *fault);
         return;
     }
     if (mode_ == SceneLoadMode::Single)
         world_.unloadSceneObjects();
     const int previous = world_.activeScene();
     world_.setActiveScene(SceneManager::shared().nextSceneId());
-    SceneBuilder(world_, BuildContext{bundle_}).buildScene(doc);
+    SceneBuilder(world_, BuildContext{bundle_}).buildScene(*doc);
     if (mode_ == SceneLoadMode::Additive)
         world_.setActiveScene(previous);
 }

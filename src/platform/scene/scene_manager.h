@@ -18,7 +18,9 @@ class World;
 enum class SceneLoadMode { Single, Additive };
 
 // An asynchronous scene load: progress reaches 0.9 while the scene is read,
-// then the scene is built and the load is done (1) at a later frame.
+// then the scene is built and the load is done (1) at a later frame. A scene
+// that is missing, not JSON, nested too deep or no sound scene document is a
+// failed load: an error line naming it, done, and nothing built or unloaded.
 class SceneLoadRequest : public AsyncOperation, public Pollable {
 public:
     SceneLoadRequest(World& world, std::string sceneName, std::optional<std::string> json,
@@ -34,6 +36,7 @@ public:
 
 private:
     void build();
+    void fail(const std::string& reason);
 
     World& world_;
     std::string name_;

@@ -1,6 +1,7 @@
 #include "platform/scene/scene_object.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/scene/world.h"
 
@@ -28,8 +29,35 @@ void SceneObject::setActive(bool active) {
         propagateActivation(active);
 }
 
-// Called on a subtree whose effective activity just changed to nowActive.
+// Called on a subtree whose effective activity just changed to nowActive:
+// each object's components, then its active children in order, depth first.
+// The walk keeps its own stack, since hierarchies built by scripts have no
+// depth bound.
 void SceneObject::propagateActivation(bool nowActive) {
+    notifyComponents(nowActive);
+    if (children_.empty())
+        return;
+    struct Visit {
+        SceneObject* node;
+        std::size_t nextChild;
+    };
+    std::vector<Visit> way{{this, 0}};
+    while (!way.empty()) {
+        Visit& visit = way.back();
+        // By index: a callback may add children.
+        if (visit.nextChild >= visit.node->children_.size()) {
+            way.pop_back();
+            continue;
+        }
+        SceneObject* child = visit.node->children_[visit.nextChild++];
+        if (!child->activeSelf_)
+            continue;
+        child->notifyComponents(nowActive);
+        way.push_back({child, 0});
+    }
+}
+
+void SceneObject::notifyComponents(bool nowActive) {
     // Components may add components while they are called; iterate by index.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -39,10 +67,27 @@ void SceneObject::propagateActivation(bool nowActive) {
             world_.componentDeactivated(c);
         }
     }
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        SceneObject* child = children_[i];
-        if (child->activeSelf_)
-            child->propagateActivation(nowActive);
+}
+
+void SceneObject::visitSubtree(bool includeInactive,
+                               const std::function<bool(const SceneObject&)>& visit) const {
+    if (!includeInactive && !activeInHierarchy())
+        return;
+    if (!visit(*this) || children_.empty())
+        return;
+    std::vector<std::pair<const SceneObject*, std::size_t>> way{{this, 0}};
+    while (!way.empty()) {
+        auto& [node, nextChild] = way.back();
+        if (nextChild >= node->children_.size()) {
+            way.pop_back();
+            continue;
+        }
+        const SceneObject* child = node->children_[nextChild++];
+        if (!includeInactive && !child->activeSelf_)
+            continue;
+        if (!visit(*child))
+            return;
+        way.push_back({child, 0});
     }
 }
 
@@ -86,12 +131,32 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
     return const_cast<SceneObject*>(node);
 }
 
+// The root's local position, then each level's local position scaled by its
+// parent's local scale, added from the root down. The chain is gathered
+// first (no recursion: hierarchies built by scripts have no depth bound).
 Vec3 SceneObject::position() const {
-    Vec3 local = transform_.localPosition;
-    if (!parent_)
-        return local;
-    const Vec3& s = parent_->transform_.localScale;
-    return parent_->position() + Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    constexpr std::size_t kInline = 32;
+    std::array<const SceneObject*, kInline> shallow{};
+    std::vector<const SceneObject*> deep;
+    std::size_t depth = 0;
+    for (const SceneObject* node = this; node; node = node->parent_) {
+        if (depth < kInline) {
+            shallow[depth] = node;
+        } else {
+            if (deep.empty())
+                deep.assign(shallow.begin(), shallow.end());
+            deep.push_back(node);
+        }
+        ++depth;
+    }
+    const SceneObject* const* chain = deep.empty() ? shallow.data() : deep.data();
+    Vec3 world = chain[depth - 1]->transform_.localPosition;
+    for (std::size_t i = depth - 1; i > 0; --i) {
+        const Vec3& local = chain[i - 1]->transform_.localPosition;
+        const Vec3& s = chain[i]->transform_.localScale;
+        world = world + Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    }
+    return world;
 }
 
 void SceneObject::setPosition(const Vec3& world) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,12 @@ private:
 
     void attach(std::unique_ptr<Component> component);
     void propagateActivation(bool nowActive);
+    void notifyComponents(bool nowActive);
+    // Calls visit on this object and its descendants, parents before children,
+    // in child order, leaving out inactive ones unless asked; stops once visit
+    // returns false.
+    void visitSubtree(bool includeInactive,
+                      const std::function<bool(const SceneObject&)>& visit) const;
 
     World& world_;
     std::string name_;
@@ -102,15 +109,12 @@ private:
 
 template <class T>
 T* SceneObject::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy())
-        return nullptr;
-    if (T* own = getComponent<T>())
-        return own;
-    for (SceneObject* child : children_) {
-        if (T* found = child->getComponentInChildren<T>(includeInactive))
-            return found;
-    }
-    return nullptr;
+    T* found = nullptr;
+    visitSubtree(includeInactive, [&found](const SceneObject& node) {
+        found = node.getComponent<T>();
+        return found == nullptr;
+    });
+    return found;
 }
 
 template <class T>
@@ -125,16 +129,13 @@ T* SceneObject::getComponentInParent() const {
 template <class T>
 std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy())
-        return out;
-    for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
-            out.push_back(t);
-    }
-    for (SceneObject* child : children_) {
-        auto more = child->getComponentsInChildren<T>(includeInactive);
-        out.insert(out.end(), more.begin(), more.end());
-    }
+    visitSubtree(includeInactive, [&out](const SceneObject& node) {
+        for (const auto& c : node.components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
+                out.push_back(t);
+        }
+        return true;
+    });
     return out;
 }
 

@@ -87,14 +87,24 @@ void World::keepAcrossSceneLoads(SceneObject& object) {
     root->scene_ = -1;
 }
 
+// Walks the subtree with a stack of its own: hierarchies built by scripts have
+// no depth bound.
 void World::markDestroying(SceneObject& object) {
     if (object.destroying_)
         return;
-    object.destroying_ = true;
-    for (auto& c : object.components_)
-        tasks_.stopAllOwnedBy(c.get());
-    for (SceneObject* child : object.children_)
-        markDestroying(*child);
+    std::vector<SceneObject*> pending{&object};
+    while (!pending.empty()) {
+        SceneObject& node = *pending.back();
+        pending.pop_back();
+        node.destroying_ = true;
+        for (auto& c : node.components_)
+            tasks_.stopAllOwnedBy(c.get());
+        // Reversed, so that children are taken in order.
+        for (auto child = node.children_.rbegin(); child != node.children_.rend(); ++child) {
+            if (!(*child)->destroying_)
+                pending.push_back(*child);
+        }
+    }
 }
 
 template <class Fn>
@@ -140,21 +150,38 @@ void World::componentDisabled(Component& c) {
     guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
+// Runs one phase of the frame; whatever escapes it is an error line and the
+// frame goes on with the next phase.
+template <class Fn>
+void World::phase(const char* name, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        logError(std::string("frame phase ") + name + " failed: " + e.what());
+    } catch (...) {
+        logError(std::string("frame phase ") + name + " failed: unknown exception");
+    }
+}
+
 void World::step(double dt) {
     clock_.advance(dt);
     Log::engine().setFrame(clock_.frameCount);
-    AsyncPump::shared().pump();
-    deliverMessages();
-    runHooks(FramePhase::Messages);
-    runFixedSteps();
-    runStarts();
-    runStarted("Update", &Component::Update);
-    tasks_.resumeAll();
-    runHooks(FramePhase::Tweens);
-    runStarted("LateUpdate", &Component::LateUpdate);
-    runHooks(FramePhase::CanvasRebuild);
-    runDueDestroys();
-    destroyPass();
+    phase("async operations", [] { AsyncPump::shared().pump(); });
+    phase("messages", [this] {
+        deliverMessages();
+        runHooks(FramePhase::Messages);
+    });
+    phase("fixed steps", [this] { runFixedSteps(); });
+    phase("Start", [this] { runStarts(); });
+    phase("Update", [this] { runStarted("Update", &Component::Update); });
+    phase("tasks", [this] { tasks_.resumeAll(); });
+    phase("tweens", [this] { runHooks(FramePhase::Tweens); });
+    phase("LateUpdate", [this] { runStarted("LateUpdate", &Component::LateUpdate); });
+    phase("canvas rebuild", [this] { runHooks(FramePhase::CanvasRebuild); });
+    phase("destroys", [this] {
+        runDueDestroys();
+        destroyPass();
+    });
 }
 
 void World::deliverMessages() {
@@ -190,6 +217,8 @@ void World::runHooks(FramePhase phase) {
             hooks_[i].fn();
         } catch (const std::exception& e) {
             logError(std::string("frame hook failed: ") + e.what());
+        } catch (...) {
+            logError("frame hook failed: unknown exception");
         }
     }
 }
@@ -288,12 +317,31 @@ void World::destroyPass() {
     compactComponents();
 }
 
-// Calls OnDisable/OnDestroy for the subtree, detaches it and frees its
-// components. The SceneObject itself is freed by the caller's erase of
-// objects_ (its id is already cleared so handles read none).
+// Calls OnDisable/OnDestroy for the subtree, children before their parent,
+// detaches it and frees its components. The SceneObjects themselves are freed
+// by the caller's erase of objects_ (their ids are already cleared so handles
+// read none). The walk keeps its own stack, so any depth is safe.
 void World::tearDown(SceneObject& object) {
-    for (std::size_t i = 0; i < object.children_.size(); ++i)
-        tearDown(*object.children_[i]);
+    struct Visit {
+        SceneObject* node;
+        std::size_t nextChild;
+    };
+    std::vector<Visit> way{{&object, 0}};
+    while (!way.empty()) {
+        Visit& visit = way.back();
+        // Children are read by index each time: a callback may add some.
+        if (visit.nextChild < visit.node->children_.size()) {
+            SceneObject* child = visit.node->children_[visit.nextChild++];
+            way.push_back({child, 0});
+            continue;
+        }
+        SceneObject& node = *visit.node;
+        way.pop_back();
+        tearDownOne(node);
+    }
+}
+
+void World::tearDownOne(SceneObject& object) {
     for (auto& c : object.components_) {
         if (c->destroyed_)
             continue;

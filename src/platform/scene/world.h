@@ -31,6 +31,8 @@ enum class FramePhase { Messages, Tweens, CanvasRebuild };
 //   6 LateUpdate
 //   7 canvas rebuild of dirty graphics
 //   8 due delayed destroys, then the destroy pass
+// An exception that escapes a phase is logged as an error line and the frame
+// goes on with the next phase.
 class World {
 public:
     World();
@@ -117,10 +119,13 @@ private:
     void destroyPass();
     void markDestroying(SceneObject& object);
     void tearDown(SceneObject& object);
+    void tearDownOne(SceneObject& object);
     void compactComponents();
 
     template <class Fn>
     void guarded(Component& component, const char* callback, Fn&& fn);
+    template <class Fn>
+    void phase(const char* name, Fn&& fn);
 
     FrameClock clock_;
     TaskScheduler tasks_{clock_};

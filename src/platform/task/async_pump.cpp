@@ -1,6 +1,10 @@
 #include "platform/task/async_pump.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/log/log.h"
 
 namespace keel::platform {
 
@@ -29,13 +33,30 @@ void AsyncPump::remove(Pollable* item) {
     }
 }
 
+namespace {
+
+// Polls once; an exception out of the work (or out of what its completion
+// calls) is an error line, and the item stays to be polled next frame.
+bool pollGuarded(Pollable& item) {
+    try {
+        return item.poll();
+    } catch (const std::exception& e) {
+        logError(std::string("asynchronous operation failed: ") + e.what());
+    } catch (...) {
+        logError("asynchronous operation failed: unknown exception");
+    }
+    return false;
+}
+
+}  // namespace
+
 void AsyncPump::pump() {
     pumping_ = true;
     // Items added while pumping wait for the next frame.
     const std::size_t count = items_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Pollable* item = items_[i];
-        if (item && item->poll()) {
+        if (item && pollGuarded(*item)) {
             // poll() may have removed or even destroyed items; look again.
             if (items_[i] == item)
                 items_[i] = nullptr;

@@ -15,7 +15,10 @@ public:
 
 // Polls every registered Pollable once per frame, at the start of the frame
 // (the World calls pump() right after the clock). A Pollable that finishes, or
-// is destroyed, leaves the list.
+// is destroyed, leaves the list. An exception out of poll() is logged as an
+// error line and the pump goes on with the rest; the item stays, to be polled
+// again next frame (a poll that serves many operations, like the web
+// multiplexer's, then finishes the rest of its work).
 class AsyncPump {
 public:
     static AsyncPump& shared();

@@ -7,6 +7,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
+#include "platform/task/async_pump.h"
 
 namespace keel::platform {
 namespace {
@@ -229,6 +230,33 @@ TEST_F(WorldTest, CallbackExceptionIsLoggedAndFrameGoesOn) {
     world.step(0.25);
     EXPECT_TRUE(log.contains("Thrower.Update failed: boom"));
     EXPECT_NE(std::find(journal.begin(), journal.end(), "r.Update"), journal.end());
+}
+
+// Asynchronous work whose first poll throws, as a failing completion would.
+class FailingWork : public Pollable {
+public:
+    FailingWork() { AsyncPump::shared().add(this); }
+    bool poll() override {
+        if (++polls == 1)
+            throw std::runtime_error("completion failed");
+        return true;
+    }
+    int polls = 0;
+};
+
+TEST_F(WorldTest, ExceptionsOutOfAsyncWorkAndFrameHooksAreLoggedAndTheFrameGoesOn) {
+    CapturingLogSink log;
+    world.createObject("r").addComponent<Recorder>(journal, "r");
+    world.addFrameHook(FramePhase::Messages, [] { throw 42; });
+    FailingWork work;
+    EXPECT_NO_THROW(world.step(0.25));
+    EXPECT_TRUE(log.contains("asynchronous operation failed: completion failed"));
+    EXPECT_TRUE(log.contains("frame hook failed: unknown exception"));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "r.Update"), journal.end());
+    EXPECT_NO_THROW(world.step(0.25));
+    EXPECT_EQ(work.polls, 2) << "polled again the next frame";
+    world.step(0.25);
+    EXPECT_EQ(work.polls, 2) << "done";
 }
 
 TEST_F(WorldTest, KeptObjectsSurviveSceneUnload) {
