@@ -30,7 +30,7 @@ if(KEEL_FUZZ)
       add_link_options(-fsanitize=fuzzer-no-link)
     else()
       message(STATUS "Fuzz harnesses skipped: this clang cannot link libFuzzer "
-                     "(install libclang-rt-dev)")
+                     "(on Debian: libclang-rt-14-dev)")
     endif()
   endif()
 endif()
