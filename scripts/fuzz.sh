@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (preset "fuzz": clang, AddressSanitizer and
-# UBSan), replays their seeds, then runs every harness at once for a bounded
-# time. A crash, a leak, a time-out or a memory blow-up fails the run, and the
-# input that caused it is printed in base64.
+# UBSan), replays their seeds and regression inputs, then runs every harness at
+# once for a bounded time. A failed replay, a crash, a leak, a time-out or a
+# memory blow-up fails the run, and a fuzzed input that caused it is printed in
+# base64.
 #
 # Usage: scripts/fuzz.sh [harness...]     (default: every harness)
 #   KEEL_FUZZ_SECONDS   time per harness (default 30)
@@ -34,7 +35,8 @@ if [ ! -f "$harness_dir/CTestTestfile.cmake" ]; then
   exit 0
 fi
 cmake --build --preset fuzz -j "$(nproc)"
-ctest --preset fuzz -j "$(nproc)"
+replay=0
+ctest --preset fuzz -j "$(nproc)" || replay=$?
 
 if [ $# -gt 0 ]; then
   names=("$@")
@@ -90,4 +92,8 @@ for i in "${!names[@]}"; do
     echo
   done
 done
+if [ "$replay" -ne 0 ]; then
+  echo "fuzz: replaying the seeds or regression inputs failed (ctest output above)"
+  failed=1
+fi
 exit "$failed"

@@ -1,6 +1,7 @@
-// Writes the generated seed corpus of every harness: seed_writer OUT_DIR puts
-// each harness's seeds in OUT_DIR/<harness>/, built with the library's own
-// writers so that the seeds follow the formats as they are written today.
+// Writes the generated inputs of the harnesses: seed_writer OUT_DIR puts each
+// harness's seeds in OUT_DIR/seeds/<harness>/, built with the library's own
+// writers so that they follow the formats as they are written today, and the
+// regression inputs too large to keep in the tree in OUT_DIR/regressions/<harness>/.
 
 #include <cstdio>
 #include <filesystem>
@@ -122,6 +123,30 @@ Seeds textSeeds() {
             {"utf32be.txt", units(4, true, {0x00, 0x00, 0xFE, 0xFF})}};
 }
 
+// before + open x depth + close x depth + after.
+Bytes nested(std::string_view before, std::string_view open, std::string_view close,
+             std::string_view after, int depth) {
+    std::string text(before);
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    text += after;
+    return bytesOf(text);
+}
+
+// Far deeper than any stack allows a recursive walk to go.
+constexpr int kDeep = 50000;
+
+Seeds sceneRegressions() {
+    return {
+        {"deep-children.json", nested(R"({"objects":[)", R"({"children":[)", "]}", "]}", kDeep)}};
+}
+
+Seeds contentJsonRegressions() {
+    return {{"deep-entry.json", nested(R"({"assets":{"a":{"type":)", "[", "]", "}}}", kDeep)}};
+}
+
 bool writeSeeds(const fs::path& folder, const Seeds& seeds) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -146,13 +171,21 @@ int main(int argc, char** argv) {
     }
     Random::shared().seed(1);  // the envelopes' filler, so the seeds are the same every build
     const fs::path out = argv[1];
-    const std::map<std::string, Seeds> corpora{
+    const std::map<std::string, Seeds> seeds{
         {"bundle", bundleSeeds()},      {"manifest", manifestSeeds()},
         {"envelope", envelopeSeeds()},  {"version_table", versionTableSeeds()},
         {"text_decoding", textSeeds()},
     };
-    for (const auto& [harness, seeds] : corpora) {
-        if (!writeSeeds(out / harness, seeds))
+    const std::map<std::string, Seeds> regressions{
+        {"scene", sceneRegressions()},
+        {"content_json", contentJsonRegressions()},
+    };
+    for (const auto& [harness, inputs] : seeds) {
+        if (!writeSeeds(out / "seeds" / harness, inputs))
+            return 1;
+    }
+    for (const auto& [harness, inputs] : regressions) {
+        if (!writeSeeds(out / "regressions" / harness, inputs))
             return 1;
     }
     return 0;
