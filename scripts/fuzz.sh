@@ -48,6 +48,10 @@ else
   done
 fi
 
+# Harnesses that need files make them here; a crashed run leaves them behind.
+export TMPDIR="$PWD/$build/fuzz-tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 

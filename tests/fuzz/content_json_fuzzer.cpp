@@ -27,10 +27,9 @@ void writeFile(const fs::path& path, std::string_view content) {
 class SourceFolder {
 public:
     SourceFolder() {
-        std::error_code ec;
-        const fs::path shm = "/dev/shm";
-        const fs::path base = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-        std::string pattern = (base / "keel-fuzz-content-XXXXXX").string();
+        // Under TMPDIR, which scripts/fuzz.sh and ctest point into the build
+        // folder: a run that crashes leaves its folder there, not in /tmp.
+        std::string pattern = (fs::temp_directory_path() / "keel-fuzz-content-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         root_ = pattern;
