@@ -9,7 +9,10 @@ if(KEEL_WERROR)
   target_compile_options(keel_warnings INTERFACE -Werror)
 endif()
 
+# gcc's -fsanitize=undefined leaves out float-cast-overflow (a float or double
+# converted to a type that cannot hold its value), so both compilers name it.
 if(KEEL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
