@@ -7,9 +7,11 @@
 #include <system_error>
 
 #include "fuzz_support.h"
+#include "pack/bundle_file.h"
 #include "pack/bundle_spec.h"
 #include "pack/pack_result.h"
 #include "pack/source_bundles.h"
+#include "pack/source_files.h"
 #include "platform/bundle/bundle_format.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +45,7 @@ public:
         fs::remove_all(root_, ec);
     }
 
+    const fs::path& root() const { return root_; }
     fs::path bundles() const { return root_ / "bundles"; }
     fs::path bundle() const { return bundles() / "fz"; }
 
@@ -58,19 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               keel::fuzz::textOf(data, size));
     std::vector<BundleSpec> bundles;
     try {
-        bundles = readSourceBundles(source.bundles());
+        bundles = readSourceBundles(SourceTree(source.root()));
     } catch (const PackFailure&) {
         return 0;
     }
     KEEL_FUZZ_CHECK(bundles.size() == 1 && bundles[0].name == "fz");
-    Bytes bytes;
+    MemorySink sink;
     try {
-        bytes = writeBundle(bundles[0]);
+        writeBundle(bundles[0], sink);
     } catch (const PackFailure&) {
-        return 0;  // two entries naming one asset
+        return 0;
     }
     std::string error;
-    const auto table = keel::platform::parseBundle(bytes, &error);
+    const auto table = keel::platform::parseBundle(sink.bytes(), &error);
     KEEL_FUZZ_CHECK(table && table->entries.size() == bundles[0].assets.size());
     return 0;
 }
