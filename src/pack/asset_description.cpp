@@ -6,6 +6,7 @@
 #include "pack/pack_result.h"
 #include "pack/scene_check.h"
 #include "platform/bundle/asset_names.h"
+#include "platform/json/json_limits.h"
 
 namespace keel::pack {
 namespace {
@@ -135,7 +136,8 @@ Bytes describe(AssetType type, FieldReader& read, std::string_view assetName) {
 }
 
 Json parseJson(const Bytes& bytes) {
-    return Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return platform::parseJsonBounded(text).value_or(Json(Json::value_t::discarded));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/bundle/bundle_format.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 #include "storage/ab_version.h"
 #include "storage/res_mgr.h"
 
@@ -81,7 +82,7 @@ std::string describeBundle(std::span<const std::uint8_t> bytes, const ParsedBund
 
 std::optional<std::string> describeVersionTable(const Bytes& payload) {
     const std::string_view text(reinterpret_cast<const char*>(payload.data()), payload.size());
-    const platform::Json doc = platform::Json::parse(text, nullptr, false);
+    const platform::Json doc = platform::parseJsonBounded(text).value_or(platform::Json());
     if (!doc.is_object() || !doc.contains("gds"))
         return std::nullopt;
     std::string error;

@@ -1,6 +1,7 @@
 #include "storage/ab_version.h"
 
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 
 namespace keel {
 namespace {
@@ -46,9 +47,11 @@ std::string ABVersion::toJson() const {
 }
 
 std::optional<ABVersion> ABVersion::fromJson(std::string_view text, std::string* error) {
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded())
-        return fail(error, "version table is not valid JSON");
+    std::string why;
+    const std::optional<Json> parsed = platform::parseJsonBounded(text, &why);
+    if (!parsed)
+        return fail(error, "version table is " + why);
+    const Json& doc = *parsed;
     if (!doc.is_object())
         return fail(error, "version table is not a JSON object");
     ABVersion table;

@@ -114,7 +114,10 @@ TEST(VersionTableJson, ReaderTolerance) {
 }
 
 TEST(VersionTableJson, ReaderRefusesWhatIsNoTable) {
-    for (const char* json : {"", "not json", "[]", R"({"gds":{}})", R"({"gds":"a"})"}) {
+    const std::string deep = R"({"gds":)" + std::string(300, '[') + std::string(300, ']') + "}";
+    for (const std::string& json :
+         {std::string(), std::string("not json"), std::string("[]"), std::string(R"({"gds":{}})"),
+          std::string(R"({"gds":"a"})"), deep}) {
         std::string error;
         EXPECT_FALSE(ABVersion::fromJson(json, &error)) << json;
         EXPECT_FALSE(error.empty());

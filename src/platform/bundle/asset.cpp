@@ -5,6 +5,7 @@
 
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 
 namespace keel::platform {
 namespace {
@@ -66,8 +67,9 @@ private:
 };
 
 std::optional<Json> parseDescription(const Bytes& bytes, std::string& error) {
-    Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::optional<Json> doc = parseJsonBounded(text);
+    if (!doc || !doc->is_object()) {
         error = "the description is not a JSON object";
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/bundle/bundle_format.h"
 #include "platform/json/json.h"
+#include "platform/json/json_limits.h"
 
 namespace keel::platform {
 namespace {
@@ -54,9 +55,9 @@ BundleManifest::BundleManifest(
 
 std::unique_ptr<BundleManifest> BundleManifest::create(std::string path, Bytes bytes,
                                                        std::string* error) {
-    const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("bundles") ||
-        !doc["bundles"].is_array()) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Json doc = parseJsonBounded(text).value_or(Json());
+    if (!doc.is_object() || !doc.contains("bundles") || !doc["bundles"].is_array()) {
         setError(error, "manifest: not a JSON object with a \"bundles\" list");
         return nullptr;
     }

@@ -87,6 +87,7 @@ TEST(BundleManifest, MalformedManifestsLoadAsNone) {
         "\"dependencies\":[1]}]}",
         "{\"bundles\":[{\"name\":\"a\",\"hash\":\"d41d8cd98f00b204e9800998ecf8427e\"},"
         "{\"name\":\"a\",\"hash\":\"d41d8cd98f00b204e9800998ecf8427e\"}]}",
+        "{\"bundles\":[],\"x\":" + std::string(300, '[') + std::string(300, ']') + "}",
     };
     for (const auto& json : bad) {
         SCOPED_TRACE(json);
