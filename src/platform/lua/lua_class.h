@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,19 +79,93 @@ struct Signature<R (C::*)(P...) noexcept> : Signature<R (*)(P...)> {};
 template <class R, class C, class... P>
 struct Signature<R (C::*)(P...) const noexcept> : Signature<R (*)(P...)> {};
 
+// ---- results ---------------------------------------------------------------
+
+template <class V>
+concept RawPushable = requires(lua_State* L, const V& value) {
+    ValueOf<V>::rawPush(L, value);
+};
+
+template <class V>
+inline constexpr bool isPlainNumber = std::is_arithmetic_v<V> || std::is_same_v<V, std::nullptr_t>;
+
+// Pushes a stored result (may raise); returns the count of values.
+template <class V>
+int pushValues(lua_State* L, const V& value) {
+    if constexpr (isInstanceOf<V, std::optional>) {
+        if (value)
+            return pushValues(L, *value);
+        lua_pushnil(L);
+        return 1;
+    } else if constexpr (isInstanceOf<V, std::tuple> || isInstanceOf<V, std::pair>) {
+        int count = 0;
+        std::apply(
+            [L, &count](const auto&... element) { ((count += pushValues(L, element)), ...); },
+            value);
+        return count;
+    } else {
+        ValueOf<V>::rawPush(L, value);
+        return 1;
+    }
+}
+
+template <class V>
+int pushPointee(lua_State* L, const V* const& value) {
+    return pushValues(L, *value);
+}
+
+template <class V>
+inline constexpr bool isRawPushableResult = [] {
+    if constexpr (isInstanceOf<V, std::tuple>) {
+        return []<class... X>(std::tuple<X...>*) {
+            return (isRawPushableResult<std::remove_cvref_t<X>> && ...);
+        }(static_cast<V*>(nullptr));
+    } else if constexpr (isInstanceOf<V, std::optional>) {
+        return isRawPushableResult<typename V::value_type>;
+    } else if constexpr (isInstanceOf<V, std::pair>) {
+        return isRawPushableResult<std::remove_cvref_t<typename V::first_type>> &&
+               isRawPushableResult<std::remove_cvref_t<typename V::second_type>>;
+    } else {
+        return RawPushable<V>;
+    }
+}();
+
+// Hands a call's result to Lua: numbers and booleans at once (that cannot
+// raise), anything else into the pending result, pushed once the call has
+// unwound. Types with only a (self-protecting) push are pushed here.
+template <class R>
+int deliver(lua_State* L, PendingResult& out, R&& value) {
+    using V = std::remove_cvref_t<R>;
+    if constexpr (isPlainNumber<V>) {
+        ValueOf<V>::rawPush(L, value);
+        return 1;
+    } else if constexpr (!isRawPushableResult<V>) {
+        return ValueOf<V>::push(L, value);
+    } else if constexpr (std::is_lvalue_reference_v<R>) {
+        out.emplace<const V*, &pushPointee<V>>(&value);
+        return 0;
+    } else if constexpr (!PendingResult::fits<V>) {
+        return ValueOf<V>::push(L, value);
+    } else {
+        out.emplace<V, &pushValues<V>>(std::move(value));
+        return 0;
+    }
+}
+
+// ---- forms -----------------------------------------------------------------
+
+// The compile-time shape of one form: a callable F (R)(P...).
 template <class F, class R, class... P>
-class CallableForm final : public Form {
-public:
-    explicit CallableForm(F fn) : fn_(std::move(fn)) {}
+struct FormShape {
+    static constexpr int arity = static_cast<int>(sizeof...(P));
 
-    int arity() const override { return static_cast<int>(sizeof...(P)); }
-
-    bool matches(lua_State* L, int base) const override {
+    static bool matches([[maybe_unused]] lua_State* L, [[maybe_unused]] int base) {
         return matchAll(L, base, std::index_sequence_for<P...>{});
     }
 
-    int invoke(lua_State* L, int base, const CallSite& site) const override {
-        return call(L, base, site, std::index_sequence_for<P...>{});
+    static int invoke(const F& fn, lua_State* L, int base, const CallSite& site,
+                      PendingResult& out) {
+        return call(fn, L, base, site, out, std::index_sequence_for<P...>{});
     }
 
 private:
@@ -101,26 +176,48 @@ private:
     }
 
     template <std::size_t... I>
-    int call([[maybe_unused]] lua_State* L, [[maybe_unused]] int base,
-             [[maybe_unused]] const CallSite& site, std::index_sequence<I...>) const {
+    static int call(const F& fn, [[maybe_unused]] lua_State* L, [[maybe_unused]] int base,
+                    [[maybe_unused]] const CallSite& site, [[maybe_unused]] PendingResult& out,
+                    std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
         std::tuple<typename ValueOf<P>::Stored...> args{
             ValueOf<P>::get(L, base + static_cast<int>(I), site)...};
         if constexpr (std::is_void_v<R>) {
-            std::invoke(fn_, ValueOf<P>::pass(std::get<I>(args))...);
+            std::invoke(fn, ValueOf<P>::pass(std::get<I>(args))...);
             return 0;
         } else {
-            return ValueOf<R>::push(L, std::invoke(fn_, ValueOf<P>::pass(std::get<I>(args))...));
+            return deliver<R>(L, out, std::invoke(fn, ValueOf<P>::pass(std::get<I>(args))...));
         }
     }
-
-    F fn_;
 };
 
+template <class F, class R, class P>
+struct ShapeFrom;
 template <class F, class R, class... P>
-std::unique_ptr<Form> makeCallableForm(F fn, TypeList<P...>) {
-    return std::make_unique<CallableForm<F, R, P...>>(std::move(fn));
-}
+struct ShapeFrom<F, R, TypeList<P...>> {
+    using type = FormShape<F, R, P...>;
+};
+
+// The shape of a callable (lambda, function pointer).
+template <class F>
+using ShapeOf =
+    typename ShapeFrom<F, typename Signature<F>::Result, typename Signature<F>::Params>::type;
+
+// A form behind the Form interface (variables, indexers).
+template <class F>
+class CallableForm final : public Form {
+public:
+    explicit CallableForm(F fn) : fn_(std::move(fn)) {}
+
+    int arity() const override { return ShapeOf<F>::arity; }
+    bool matches(lua_State* L, int base) const override { return ShapeOf<F>::matches(L, base); }
+    int invoke(lua_State* L, int base, const CallSite& site, PendingResult& out) const override {
+        return ShapeOf<F>::invoke(fn_, L, base, site, out);
+    }
+
+private:
+    F fn_;
+};
 
 // A member function pointer as a callable taking the object (as T) first.
 template <class T, class M>
@@ -130,43 +227,145 @@ struct MemberBinder<T, R (C::*)(P...)> {
     static auto bind(R (C::*fn)(P...)) {
         return [fn](T& self, P... args) -> R { return (self.*fn)(std::forward<P>(args)...); };
     }
+    template <R (C::*Fn)(P...)>
+    static auto bindFixed() {
+        return [](T& self, P... args) -> R { return (self.*Fn)(std::forward<P>(args)...); };
+    }
 };
 template <class T, class R, class C, class... P>
 struct MemberBinder<T, R (C::*)(P...) const> {
     static auto bind(R (C::*fn)(P...) const) {
         return [fn](T& self, P... args) -> R { return (self.*fn)(std::forward<P>(args)...); };
     }
+    template <R (C::*Fn)(P...) const>
+    static auto bindFixed() {
+        return [](T& self, P... args) -> R { return (self.*Fn)(std::forward<P>(args)...); };
+    }
 };
 template <class T, class R, class C, class... P>
-struct MemberBinder<T, R (C::*)(P...) noexcept> : MemberBinder<T, R (C::*)(P...)> {};
+struct MemberBinder<T, R (C::*)(P...) noexcept> {
+    static auto bind(R (C::*fn)(P...) noexcept) {
+        return [fn](T& self, P... args) -> R { return (self.*fn)(std::forward<P>(args)...); };
+    }
+    template <R (C::*Fn)(P...) noexcept>
+    static auto bindFixed() {
+        return [](T& self, P... args) -> R { return (self.*Fn)(std::forward<P>(args)...); };
+    }
+};
 template <class T, class R, class C, class... P>
-struct MemberBinder<T, R (C::*)(P...) const noexcept> : MemberBinder<T, R (C::*)(P...) const> {};
+struct MemberBinder<T, R (C::*)(P...) const noexcept> {
+    static auto bind(R (C::*fn)(P...) const noexcept) {
+        return [fn](T& self, P... args) -> R { return (self.*fn)(std::forward<P>(args)...); };
+    }
+    template <R (C::*Fn)(P...) const noexcept>
+    static auto bindFixed() {
+        return [](T& self, P... args) -> R { return (self.*Fn)(std::forward<P>(args)...); };
+    }
+};
+
+// What a form is kept as: member function pointers become callables on T.
+template <class T, class F>
+auto callableOf(F fn) {
+    if constexpr (std::is_member_function_pointer_v<F>)
+        return MemberBinder<T, F>::bind(fn);
+    else
+        return fn;
+}
+
+// A function known at compile time (member function pointer, function
+// pointer) as a captureless callable: called directly, not through a pointer.
+template <class T, auto Fn>
+auto fixedCallable() {
+    using F = decltype(Fn);
+    if constexpr (std::is_member_function_pointer_v<F>) {
+        return MemberBinder<T, F>::template bindFixed<Fn>();
+    } else {
+        using S = Signature<F>;
+        return []<class R, class... P>(std::type_identity<R>, TypeList<P...>) {
+            return [](P... args) -> R { return Fn(std::forward<P>(args)...); };
+        }(std::type_identity<typename S::Result>{}, typename S::Params{});
+    }
+}
 
 template <class T, class F>
 std::unique_ptr<Form> makeForm(F fn) {
-    if constexpr (std::is_member_function_pointer_v<F>) {
-        return makeForm<T>(MemberBinder<T, F>::bind(fn));
-    } else {
-        using S = Signature<F>;
-        return makeCallableForm<F, typename S::Result>(std::move(fn), typename S::Params{});
-    }
+    auto callable = callableOf<T>(std::move(fn));
+    return std::make_unique<CallableForm<decltype(callable)>>(std::move(callable));
 }
+
+[[noreturn]] void throwNoOverload(int count);
+[[noreturn]] void throwInvalidArguments(const CallSite& site);
+
+// A bound function with its forms, and the lua_CFunction that dispatches
+// among them: one form must match the count of values; with several, the
+// first whose count and types match is called.
+template <class... C>
+struct BoundFunction final : FunctionRecord {
+    std::tuple<C...> forms;
+
+    explicit BoundFunction(std::tuple<C...> f) : forms(std::move(f)) {}
+
+    static int entry(lua_State* L) {
+        const auto* self =
+            static_cast<const BoundFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
+        return runEntry(L, *self->entries, [self](lua_State* S, PendingResult& out) {
+            return self->dispatch(S, out);
+        });
+    }
+
+private:
+    int dispatch(lua_State* L, PendingResult& out) const {
+        const int count = lua_gettop(L);
+        if constexpr (sizeof...(C) == 1) {
+            using Shape = ShapeOf<std::tuple_element_t<0, std::tuple<C...>>>;
+            if (count != Shape::arity)
+                throwNoOverload(count);
+            return Shape::invoke(std::get<0>(forms), L, 1, site, out);
+        } else {
+            int pushed = -1;
+            tryForms(L, count, out, pushed, std::index_sequence_for<C...>{});
+            if (pushed < 0)
+                throwInvalidArguments(site);
+            return pushed;
+        }
+    }
+
+    template <std::size_t... I>
+    void tryForms(lua_State* L, int count, PendingResult& out, int& pushed,
+                  std::index_sequence<I...>) const {
+        (tryForm<I>(L, count, out, pushed) || ...);
+    }
+
+    template <std::size_t I>
+    bool tryForm(lua_State* L, int count, PendingResult& out, int& pushed) const {
+        using Shape = ShapeOf<std::tuple_element_t<I, std::tuple<C...>>>;
+        if (count != Shape::arity || !Shape::matches(L, 1))
+            return false;
+        pushed = Shape::invoke(std::get<I>(forms), L, 1, site, out);
+        return true;
+    }
+};
 
 template <class T>
 inline constexpr bool isOverloadSet = false;
 template <class... F>
 inline constexpr bool isOverloadSet<OverloadSet<F...>> = true;
 
+// The record of a member: its forms as callables on T.
 template <class T, class F>
-Forms makeForms(F&& fn) {
-    Forms forms;
+auto makeFunction(F&& fn) {
     if constexpr (isOverloadSet<std::decay_t<F>>) {
-        std::apply([&forms](auto&... each) { (forms.push_back(makeForm<T>(each)), ...); },
-                   fn.forms);
+        return std::apply(
+            [](auto&... each) {
+                using Record = BoundFunction<decltype(callableOf<T>(each))...>;
+                return std::make_unique<Record>(std::make_tuple(callableOf<T>(each)...));
+            },
+            fn.forms);
     } else {
-        forms.push_back(makeForm<T>(std::decay_t<F>(std::forward<F>(fn))));
+        using Callable = decltype(callableOf<T>(std::decay_t<F>(std::forward<F>(fn))));
+        return std::make_unique<BoundFunction<Callable>>(
+            std::tuple<Callable>(callableOf<T>(std::decay_t<F>(std::forward<F>(fn)))));
     }
-    return forms;
 }
 
 // Getter and setter forms from data member pointers, member functions or callables.
@@ -191,6 +390,17 @@ std::unique_ptr<Form> makeSetter(S set) {
     } else {
         return makeForm<T>(std::move(set));
     }
+}
+
+template <class T, auto Field>
+std::unique_ptr<Form> makeFixedGetter() {
+    return makeForm<T>([](T & self) -> const auto& { return self.*Field; });
+}
+
+template <class T, auto Field>
+std::unique_ptr<Form> makeFixedSetter() {
+    using M = std::remove_cvref_t<decltype(std::declval<T&>().*Field)>;
+    return makeForm<T>([](T& self, M value) { self.*Field = std::move(value); });
 }
 
 template <class G>
@@ -260,10 +470,19 @@ public:
     ClassBinder& method(std::string_view name, F&& fn) {
         return function(name, CallSite::Kind::Method, std::forward<F>(fn));
     }
+    // The same with the function fixed at compile time: method<&T::Stop>("Stop").
+    template <auto Fn>
+    ClassBinder& method(std::string_view name) {
+        return function(name, CallSite::Kind::Method, detail::fixedCallable<T, Fn>());
+    }
 
     template <class F>
     ClassBinder& staticFunction(std::string_view name, F&& fn) {
         return function(name, CallSite::Kind::Static, std::forward<F>(fn));
+    }
+    template <auto Fn>
+    ClassBinder& staticFunction(std::string_view name) {
+        return function(name, CallSite::Kind::Static, detail::fixedCallable<void, Fn>());
     }
 
     // New: callables (or overloads) returning std::shared_ptr<T>; see construct().
@@ -274,7 +493,7 @@ public:
 
     template <class G, class S>
     ClassBinder& variable(std::string_view name, G get, S set) {
-        addVariable(cls_.variables, name, detail::makeGetter<T>(std::move(get)),
+        addVariable(false, name, detail::makeGetter<T>(std::move(get)),
                     detail::makeSetter<T>(std::move(set)));
         return *this;
     }
@@ -282,16 +501,30 @@ public:
     requires(!std::is_function_v<M>) ClassBinder& variable(std::string_view name, M C::*field) {
         return variable(name, field, field);
     }
+    // A data member fixed at compile time: variable<&T::enabled>("enabled").
+    template <auto Field>
+    requires std::is_member_object_pointer_v<decltype(Field)> ClassBinder& variable(
+        std::string_view name) {
+        addVariable(false, name, detail::makeFixedGetter<T, Field>(),
+                    detail::makeFixedSetter<T, Field>());
+        return *this;
+    }
     template <class G>
     ClassBinder& readOnly(std::string_view name, G get) {
-        addVariable(cls_.variables, name, detail::makeGetter<T>(std::move(get)), nullptr);
+        addVariable(false, name, detail::makeGetter<T>(std::move(get)), nullptr);
+        return *this;
+    }
+    template <auto Field>
+    requires std::is_member_object_pointer_v<decltype(Field)> ClassBinder& readOnly(
+        std::string_view name) {
+        addVariable(false, name, detail::makeFixedGetter<T, Field>(), nullptr);
         return *this;
     }
 
     // Statics: pointers to variables, or callables () -> R and (V).
     template <class G, class S>
     ClassBinder& staticVariable(std::string_view name, G get, S set) {
-        addVariable(cls_.statics, name, detail::makeStaticGetter(std::move(get)),
+        addVariable(true, name, detail::makeStaticGetter(std::move(get)),
                     detail::makeStaticSetter(std::move(set)));
         return *this;
     }
@@ -302,7 +535,7 @@ public:
     }
     template <class G>
     ClassBinder& staticReadOnly(std::string_view name, G get) {
-        addVariable(cls_.statics, name, detail::makeStaticGetter(std::move(get)), nullptr);
+        addVariable(true, name, detail::makeStaticGetter(std::move(get)), nullptr);
         return *this;
     }
 
@@ -331,18 +564,16 @@ public:
 private:
     template <class F>
     ClassBinder& function(std::string_view name, CallSite::Kind kind, F&& fn) {
-        Member& member = registry_.addMember(CallSite{cls_.name, std::string(name), kind});
-        member.forms = detail::makeForms<T>(std::forward<F>(fn));
-        detail::setMemberFunction(registry_.state(), cls_.tableRef, name, member);
+        auto& record = registry_.addFunction(detail::makeFunction<T>(std::forward<F>(fn)));
+        record.site = CallSite{cls_.name, std::string(name), kind};
+        detail::setMemberFunction(registry_.state(), cls_.tableRef, name,
+                                  &std::remove_reference_t<decltype(record)>::entry, &record);
         return *this;
     }
 
-    void addVariable(std::map<std::string, Variable, std::less<>>& into, std::string_view name,
-                     std::unique_ptr<Form> get, std::unique_ptr<Form> set) {
-        Variable& variable = into[std::string(name)];
-        variable.site = CallSite{cls_.name, std::string(name), CallSite::Kind::Variable};
-        variable.get = std::move(get);
-        variable.set = std::move(set);
+    void addVariable(bool isStatic, std::string_view name, std::unique_ptr<Form> get,
+                     std::unique_ptr<Form> set) {
+        registry_.addVariable(cls_, isStatic, name, std::move(get), std::move(set));
     }
 
     ClassRegistry& registry_;
@@ -359,11 +590,16 @@ public:
 
     template <class F>
     LibraryBinder& function(std::string_view name, F&& fn) {
-        Member& member =
-            registry_.addMember(CallSite{name_, std::string(name), CallSite::Kind::Static});
-        member.forms = detail::makeForms<void>(std::forward<F>(fn));
-        detail::setMemberFunction(registry_.state(), tableRef_, name, member);
+        auto& record = registry_.addFunction(detail::makeFunction<void>(std::forward<F>(fn)));
+        record.site = CallSite{name_, std::string(name), CallSite::Kind::Static};
+        detail::setMemberFunction(registry_.state(), tableRef_, name,
+                                  &std::remove_reference_t<decltype(record)>::entry, &record);
         return *this;
+    }
+    // The same with the function fixed at compile time: function<&save>("Save").
+    template <auto Fn>
+    LibraryBinder& function(std::string_view name) {
+        return function(name, detail::fixedCallable<void, Fn>());
     }
 
 private:

@@ -198,34 +198,61 @@ int pushCache(lua_State* L) {
 
 // ---- class tables ----------------------------------------------------------
 
-// The variable named by the string key at index 2, on the class or its bases
-// (statics: the class variables); none for other keys.
-const Variable* findInChain(lua_State* L, const ClassInfo* cls, bool statics) {
-    if (lua_type(L, 2) != LUA_TSTRING)
+// The variable named by the string at keyIndex in the own variable tables of
+// cls and its bases (statics: their static tables), nearest first; null for
+// none. Never raises.
+const Variable* findVariableAlong(lua_State* L, const ClassInfo* cls, int keyIndex, bool statics) {
+    if (lua_type(L, keyIndex) != LUA_TSTRING)
         return nullptr;
-    const std::string_view key = detail::stringAt(L, 2);
     for (const ClassInfo* c = cls; c; c = c->base) {
-        if (const Variable* variable = statics ? c->findStatic(key) : c->findVariable(key))
+        lua_rawgeti(L, LUA_REGISTRYINDEX, statics ? c->staticsRef : c->variablesRef);
+        lua_pushvalue(L, keyIndex);
+        lua_rawget(L, -2);
+        const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
+        lua_pop(L, 2);
+        if (variable)
             return variable;
     }
     return nullptr;
 }
 
-int instanceIndex(lua_State* L) {
-    const ClassInfo* cls = upvalueClass(L);
-    for (const ClassInfo* c = cls; c; c = c->base) {
+// Pushes the value at the key (index 2) in the class tables from `from` up
+// the chain; true when one is not nil (left on the stack), else nothing is
+// left. Never raises.
+bool findInTables(lua_State* L, const ClassInfo* from) {
+    for (const ClassInfo* c = from; c; c = c->base) {
         c->pushTable(L);
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return 1;
+        if (!lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            return true;
+        }
         lua_pop(L, 2);
     }
-    if (const Variable* variable = findInChain(L, cls, false))
-        return variable->get->invoke(L, 1, variable->site);
+    return false;
+}
+
+int runGetter(lua_State* L, const ClassInfo* cls, const Variable& variable, int base) {
+    return runEntry(L, *cls->entries, [&variable, base](lua_State* S, PendingResult& out) {
+        return variable.get->invoke(S, base, variable.site, out);
+    });
+}
+
+// The objects' __index, or (ownTableFirst false) its C part behind the Lua
+// function that has already looked at the class's own table: the tables of
+// the base classes, then the variables along the chain, then indexers.
+template <bool ownTableFirst>
+int instanceIndex(lua_State* L) {
+    const ClassInfo* cls = upvalueClass(L);
+    lua_settop(L, 2);
+    if (findInTables(L, ownTableFirst ? cls : cls->base))
+        return 1;
+    if (const Variable* variable = findVariableAlong(L, cls, 2, false))
+        return runGetter(L, cls, *variable, 1);
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.get && c->indexer.get->matches(L, 1))
-            return c->indexer.get->invoke(L, 1, c->indexer.site);
+            return runGetter(L, cls, c->indexer, 1);
     }
     lua_pushnil(L);
     return 1;
@@ -237,22 +264,25 @@ int instanceIndex(lua_State* L) {
 
 int instanceNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (const Variable* variable = findInChain(L, cls, false)) {
-        if (!variable->set)
-            readOnly(*cls, detail::stringAt(L, 2));
-        lua_remove(L, 2);
-        return variable->set->invoke(L, 1, variable->site);
-    }
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        if (c->indexer.set && c->indexer.set->matches(L, 1))
-            return c->indexer.set->invoke(L, 1, c->indexer.site);
-    }
-    throw LuaError("cannot set " + keyText(L, 2) + " on a " + cls->name);
+    lua_settop(L, 3);
+    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
+        if (const Variable* variable = findVariableAlong(S, cls, 2, false)) {
+            if (!variable->set)
+                readOnly(*cls, detail::stringAt(S, 2));
+            lua_remove(S, 2);
+            return variable->set->invoke(S, 1, variable->site, out);
+        }
+        for (const ClassInfo* c = cls; c; c = c->base) {
+            if (c->indexer.set && c->indexer.set->matches(S, 1))
+                return c->indexer.set->invoke(S, 1, c->indexer.site, out);
+        }
+        throw LuaError("cannot set " + keyText(S, 2) + " on a " + cls->name);
+    });
 }
 
 int staticIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    const bool named = lua_type(L, 2) == LUA_TSTRING;
+    lua_settop(L, 2);
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c != cls) {
             c->pushTable(L);
@@ -262,8 +292,15 @@ int staticIndex(lua_State* L) {
                 return 1;
             lua_pop(L, 2);
         }
-        if (const Variable* variable = named ? c->findStatic(detail::stringAt(L, 2)) : nullptr)
-            return variable->get->invoke(L, lua_gettop(L) + 1, variable->site);
+        if (lua_type(L, 2) != LUA_TSTRING)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticsRef);
+        lua_pushvalue(L, 2);
+        lua_rawget(L, -2);
+        const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
+        lua_pop(L, 2);
+        if (variable)
+            return runGetter(L, cls, *variable, 3);
     }
     lua_pushnil(L);
     return 1;
@@ -276,40 +313,64 @@ int rawSet(lua_State* L, void*) {
 
 int staticNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (const Variable* variable = findInChain(L, cls, true)) {
-        if (!variable->set)
-            readOnly(*cls, detail::stringAt(L, 2));
-        lua_remove(L, 1);
-        lua_remove(L, 1);
-        return variable->set->invoke(L, 1, variable->site);
-    }
-    // Scripts may add their own fields to class tables.
     lua_settop(L, 3);
-    if (protectedRun(L, rawSet, nullptr, 3, 0) != 0)
-        throw LuaError(popErrorText(L));
-    return 0;
+    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
+        if (const Variable* variable = findVariableAlong(S, cls, 2, true)) {
+            if (!variable->set)
+                readOnly(*cls, detail::stringAt(S, 2));
+            return variable->set->invoke(S, 3, variable->site, out);
+        }
+        // Scripts may add their own fields to class tables.
+        if (!lua_istable(S, 1)) {
+            throw LuaError("bad self for " + cls->name + ".__newindex (class table expected, got " +
+                           describe(S, 1) + ")");
+        }
+        if (protectedRun(S, rawSet, nullptr, 3, 0) != 0)
+            throw LuaError(popErrorText(S));
+        return 0;
+    });
+}
+
+int pushClassName(lua_State* L, const ClassInfo* const& cls) {
+    lua_pushlstring(L, cls->name.data(), cls->name.size());
+    return 1;
+}
+
+int pushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+bool isOfClass(const ClassInfo* objectClass, const ClassInfo* cls) {
+    for (const ClassInfo* c = objectClass; c; c = c->base) {
+        if (c == cls)
+            return true;
+    }
+    return false;
 }
 
 int objectToString(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    const BoundObject* bound = toBoundObject(L, 1);
-    if (bound && bound->dead()) {
-        lua_pushnil(L);
-        return 1;
-    }
-    for (const ClassInfo* c = cls; c && bound; c = c->base) {
-        if (c->toText) {
-            pushStringProtected(L, c->toText(L, 1));
+    lua_settop(L, 1);
+    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
+        const BoundObject* bound = toBoundObject(S, 1);
+        if (!bound || !isOfClass(bound->cls, cls)) {
+            throw LuaError("bad self for " + cls->name + ".__tostring (" + cls->name +
+                           " expected, got " + describe(S, 1) + ")");
+        }
+        if (bound->dead()) {
+            lua_pushnil(S);
             return 1;
         }
-    }
-    pushStringProtected(L, cls->name);
-    return 1;
-}
-
-int memberCall(lua_State* L) {
-    const auto* member = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return member->dispatch(L);
+        for (const ClassInfo* c = cls; c; c = c->base) {
+            if (c->toText) {
+                out.emplace<std::string, &pushText>(c->toText(S, 1));
+                return 0;
+            }
+        }
+        out.emplace<const ClassInfo*, &pushClassName>(cls);
+        return 0;
+    });
 }
 
 void setClosure(lua_State* L, int table, const char* name, lua_CFunction fn, const void* up) {
@@ -344,7 +405,9 @@ void pushPathParent(lua_State* L, std::string_view path, std::string_view* last)
 struct TableJob {
     ClassInfo* cls;
     std::string_view path;
-    int ref;
+    int ref = LUA_NOREF;
+    int variablesRef = LUA_NOREF;
+    int staticsRef = LUA_NOREF;
 };
 
 int buildClassTable(lua_State* L, void* data) {
@@ -352,14 +415,21 @@ int buildClassTable(lua_State* L, void* data) {
     const ClassInfo* cls = job->cls;
     lua_newtable(L);
     const int table = lua_gettop(L);
+#if defined(KEEL_LUA_luajit)
+    // The compiler traces a Lua __index: a method is found by a plain table
+    // read inside the trace, and only misses call the C part.
     pushRegistryValue(L, &indexFactoryKey);
     lua_pushvalue(L, table);
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_pushcclosure(L, luaEntry<instanceIndex>, 1);
+    lua_pushcclosure(L, instanceIndex<false>, 1);
     lua_call(L, 2, 1);
     lua_setfield(L, table, "__index");
-    setClosure(L, table, "__newindex", luaEntry<instanceNewIndex>, cls);
-    setClosure(L, table, "__tostring", luaEntry<objectToString>, cls);
+#else
+    // The interpreter calls a C __index more cheaply than a Lua one.
+    setClosure(L, table, "__index", instanceIndex<true>, cls);
+#endif
+    setClosure(L, table, "__newindex", instanceNewIndex, cls);
+    setClosure(L, table, "__tostring", objectToString, cls);
     if (cls->engine) {
         pushRegistryValue(L, &equalityKey);
         lua_setfield(L, table, "__eq");
@@ -369,9 +439,13 @@ int buildClassTable(lua_State* L, void* data) {
     }
     lua_newtable(L);
     const int statics = lua_gettop(L);
-    setClosure(L, statics, "__index", luaEntry<staticIndex>, cls);
-    setClosure(L, statics, "__newindex", luaEntry<staticNewIndex>, cls);
+    setClosure(L, statics, "__index", staticIndex, cls);
+    setClosure(L, statics, "__newindex", staticNewIndex, cls);
     lua_setmetatable(L, table);
+    lua_newtable(L);
+    job->variablesRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    job->staticsRef = luaL_ref(L, LUA_REGISTRYINDEX);
     if (!job->path.empty()) {
         std::string_view last;
         pushPathParent(L, job->path, &last);
@@ -404,15 +478,19 @@ int buildLibraryTable(lua_State* L, void* data) {
 struct MemberJob {
     int tableRef;
     std::string_view name;
-    const Member* member;
+    lua_CFunction entry;
+    const void* upvalue;
 };
 
-int buildMemberFunction(lua_State* L, void* data) {
+// table[name] = a C closure of entry with upvalue, or (null entry) the light
+// userdata upvalue itself.
+int setTableEntry(lua_State* L, void* data) {
     auto* job = static_cast<MemberJob*>(data);
     lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
     lua_pushlstring(L, job->name.data(), job->name.size());
-    lua_pushlightuserdata(L, const_cast<Member*>(job->member));
-    lua_pushcclosure(L, luaEntry<memberCall>, 1);
+    lua_pushlightuserdata(L, const_cast<void*>(job->upvalue));
+    if (job->entry)
+        lua_pushcclosure(L, job->entry, 1);
     lua_rawset(L, -3);
     return 0;
 }
@@ -441,20 +519,44 @@ std::string_view stringAt(lua_State* L, int index) {
 }
 
 void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path) {
-    TableJob job{&cls, path, LUA_NOREF};
+    TableJob job{&cls, path};
     runOrThrow(L, buildClassTable, &job);
     cls.tableRef = job.ref;
+    cls.variablesRef = job.variablesRef;
+    cls.staticsRef = job.staticsRef;
 }
 
 int createLibraryTable(lua_State* L, std::string_view path) {
-    TableJob job{nullptr, path, LUA_NOREF};
+    TableJob job{nullptr, path};
     runOrThrow(L, buildLibraryTable, &job);
     return job.ref;
 }
 
-void setMemberFunction(lua_State* L, int tableRef, std::string_view name, const Member& member) {
-    MemberJob job{tableRef, name, &member};
-    runOrThrow(L, buildMemberFunction, &job);
+void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CFunction entry,
+                       const FunctionRecord* record) {
+    MemberJob job{tableRef, name, entry, record};
+    runOrThrow(L, setTableEntry, &job);
+}
+
+[[noreturn]] void throwNoOverload(int count) {
+    throw LuaError("no overload for method takes '" + std::to_string(count) + "' arguments");
+}
+
+[[noreturn]] void throwInvalidArguments(const CallSite& site) {
+    throw LuaError("invalid arguments to method: " + site.className + "." + site.member);
+}
+
+int raiseTooDeep(lua_State* L) {
+    lua_pushfstring(L,
+                    "C stack overflow: more than %d calls nested through bound functions "
+                    "(runaway recursion?)",
+                    EntryState::kMaxDepth);
+    return lua_error(L);
+}
+
+EntryState* entryStateOf(lua_State* L) {
+    ClassRegistry* registry = ClassRegistry::of(L);
+    return registry ? &registry->entries() : nullptr;
 }
 
 }  // namespace detail
@@ -475,21 +577,6 @@ void CallSite::destroyedObject(std::string_view cls) const {
     if (kind == Kind::Variable)
         throw LuaError("attempt to index " + member + " on a nil value");
     throw LuaError("attempt to call " + member + " on a destroyed " + std::string(cls));
-}
-
-int Member::dispatch(lua_State* L) const {
-    const int count = lua_gettop(L);
-    if (forms.size() == 1) {
-        if (forms.front()->arity() != count)
-            throw LuaError("no overload for method takes '" + std::to_string(count) +
-                           "' arguments");
-        return forms.front()->invoke(L, 1, site);
-    }
-    for (const auto& form : forms) {
-        if (form->arity() == count && form->matches(L, 1))
-            return form->invoke(L, 1, site);
-    }
-    throw LuaError("invalid arguments to method: " + site.className + "." + site.member);
 }
 
 // ---- classes ---------------------------------------------------------------------
@@ -604,7 +691,7 @@ void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
 
 // ---- registry ----------------------------------------------------------------------
 
-ClassRegistry::ClassRegistry(lua_State* L) : L_(L) {
+ClassRegistry::ClassRegistry(lua_State* L) : L_(L), entries_(std::make_unique<EntryState>()) {
     if (protectedRun(L, installShared, this, 0, 0) != 0)
         throw LuaError(popErrorText(L));
 }
@@ -621,6 +708,7 @@ ClassInfo& ClassRegistry::addClass(std::type_index type, std::string name, bool 
         throw std::logic_error("class registered twice: " + name);
     classes_.push_back(std::make_unique<ClassInfo>(std::move(name), type, engine));
     ClassInfo& cls = *classes_.back();
+    cls.entries = entries_.get();
     byType_.emplace(type, &cls);
     closest_.clear();
     return cls;
@@ -631,10 +719,15 @@ const ClassInfo* ClassRegistry::find(std::type_index type) const {
     return found == byType_.end() ? nullptr : found->second;
 }
 
-Member& ClassRegistry::addMember(CallSite site) {
-    members_.push_back(std::make_unique<Member>());
-    members_.back()->site = std::move(site);
-    return *members_.back();
+void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
+                                std::unique_ptr<Form> get, std::unique_ptr<Form> set) {
+    auto& variables = isStatic ? cls.statics : cls.variables;
+    Variable& variable = variables[std::string(name)];
+    variable.site = CallSite{cls.name, std::string(name), CallSite::Kind::Variable};
+    variable.get = std::move(get);
+    variable.set = std::move(set);
+    MemberJob job{isStatic ? cls.staticsRef : cls.variablesRef, name, nullptr, &variable};
+    runOrThrow(L_, setTableEntry, &job);
 }
 
 const ClassInfo* ClassRegistry::classForObject(const Object& object,

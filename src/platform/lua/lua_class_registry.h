@@ -12,6 +12,7 @@
 
 #include "platform/lua/byte_array.h"
 #include "platform/lua/lua_api.h"
+#include "platform/lua/lua_entry.h"
 #include "platform/scene/object.h"
 
 namespace keel::platform {
@@ -33,7 +34,8 @@ struct CallSite {
     [[noreturn]] void destroyedObject(std::string_view cls) const;
 };
 
-// One form of a member: a fixed number of Lua values with a type test per value.
+// One form of a variable accessor or indexer: a fixed number of Lua values
+// with a type test per value.
 class Form {
 public:
     virtual ~Form() = default;
@@ -41,21 +43,19 @@ public:
     virtual int arity() const = 0;
     // Never raises, never throws.
     virtual bool matches(lua_State* L, int base) const = 0;
-    // Converts the values at base.., calls, pushes the results; returns their count.
-    virtual int invoke(lua_State* L, int base, const CallSite& site) const = 0;
+    // Converts the values at base.., calls; pushes plain results and leaves the
+    // others in result (see lua_entry.h). Returns the count of values it pushed.
+    virtual int invoke(lua_State* L, int base, const CallSite& site,
+                       PendingResult& result) const = 0;
 };
 
-using Forms = std::vector<std::unique_ptr<Form>>;
-
-// A function member: its forms and the one dispatcher that chooses among them.
-// One form: the count must match ("no overload for method takes 'N' arguments").
-// Several: the first form whose count and types match, else
-// "invalid arguments to method: Class.member".
-struct Member {
+// What the closure of a bound function points at: its call site (for error
+// texts) and the VM's entry state. The callables live in the derived record.
+struct FunctionRecord {
     CallSite site;
-    Forms forms;
+    EntryState* entries = nullptr;
 
-    int dispatch(lua_State* L) const;
+    virtual ~FunctionRecord() = default;
 };
 
 struct Variable {
@@ -73,6 +73,11 @@ struct ClassInfo {
     void* (*toBase)(void*) = nullptr;          // plain objects: this class's pointer to the base's
     bool (*accepts)(const Object&) = nullptr;  // engine objects: is it one of this class
     int tableRef = LUA_NOREF;
+    // Lua tables from variable name to the Variable (light userdata), this
+    // class's own: instance variables and statics.
+    int variablesRef = LUA_NOREF;
+    int staticsRef = LUA_NOREF;
+    EntryState* entries = nullptr;
     std::map<std::string, Variable, std::less<>> variables;
     std::map<std::string, Variable, std::less<>> statics;
     // obj[key] for keys that are no member: get (object, key), set (object, key, value).
@@ -133,7 +138,19 @@ public:
     // for a type registered before.
     ClassInfo& addClass(std::type_index type, std::string name, bool engine);
     const ClassInfo* find(std::type_index type) const;
-    Member& addMember(CallSite site);
+    // Takes a bound function's record; it lives as long as the registry.
+    template <class R>
+    R& addFunction(std::unique_ptr<R> record) {
+        record->entries = entries_.get();
+        R& kept = *record;
+        functions_.push_back(std::move(record));
+        return kept;
+    }
+    // Adds a variable (or static) to cls; a later one of the same name
+    // replaces it. Throws LuaError.
+    void addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
+                     std::unique_ptr<Form> get, std::unique_ptr<Form> set);
+    EntryState& entries() { return *entries_; }
 
     // The class to push an engine object as: its dynamic type when registered,
     // else the most derived registered class it is one of, else the static
@@ -147,7 +164,8 @@ private:
     std::vector<std::unique_ptr<ClassInfo>> classes_;
     std::unordered_map<std::type_index, ClassInfo*> byType_;
     mutable std::unordered_map<std::type_index, const ClassInfo*> closest_;
-    std::vector<std::unique_ptr<Member>> members_;
+    std::vector<std::unique_ptr<FunctionRecord>> functions_;
+    std::unique_ptr<EntryState> entries_;
 };
 
 namespace detail {
@@ -158,8 +176,10 @@ void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path);
 // A plain table under the dotted global path (an existing one is kept);
 // returns a registry reference to it. Throws LuaError.
 int createLibraryTable(lua_State* L, std::string_view path);
-// table[name] = a function that runs the member's dispatcher. Throws LuaError.
-void setMemberFunction(lua_State* L, int tableRef, std::string_view name, const Member& member);
+// table[name] = a C closure of entry with the record as its upvalue. Throws
+// LuaError.
+void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CFunction entry,
+                       const FunctionRecord* record);
 }  // namespace detail
 
 }  // namespace keel::platform

@@ -1,6 +1,7 @@
 #include "platform/lua/lua_ref.h"
 
 #include "platform/log/log.h"
+#include "platform/lua/lua_entry.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 
@@ -137,6 +138,7 @@ LuaCallResult takeResult(lua_State* L, int status) {
 
 LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
     StackGuard guard(L);
+    EntryDepthKeeper depth(L);
     pushTracebackHandler(L);
     CallJob job{ref, pushArgs, args, nargs};
     return takeResult(L, protectedRun(L, runCall, &job, 0, 1, lua_gettop(L)));
