@@ -133,8 +133,8 @@ inline constexpr bool isRawPushableResult = [] {
 // Hands a call's result to Lua: numbers and booleans at once (that cannot
 // raise), anything else into the pending result, pushed once the call has
 // unwound. Types with only a (self-protecting) push are pushed here.
-template <class R>
-int deliver(lua_State* L, PendingResult& out, R&& value) {
+template <class R, class Out>
+int deliver(lua_State* L, Out& out, R&& value) {
     using V = std::remove_cvref_t<R>;
     if constexpr (isPlainNumber<V>) {
         ValueOf<V>::rawPush(L, value);
@@ -142,12 +142,12 @@ int deliver(lua_State* L, PendingResult& out, R&& value) {
     } else if constexpr (!isRawPushableResult<V>) {
         return ValueOf<V>::push(L, value);
     } else if constexpr (std::is_lvalue_reference_v<R>) {
-        out.emplace<const V*, &pushPointee<V>>(&value);
+        out.template emplace<const V*, &pushPointee<V>>(&value);
         return 0;
     } else if constexpr (!PendingResult::fits<V>) {
         return ValueOf<V>::push(L, value);
     } else {
-        out.emplace<V, &pushValues<V>>(std::move(value));
+        out.template emplace<V, &pushValues<V>>(std::move(value));
         return 0;
     }
 }
@@ -163,8 +163,8 @@ struct FormShape {
         return matchAll(L, base, std::index_sequence_for<P...>{});
     }
 
-    static int invoke(const F& fn, lua_State* L, int base, const CallSite& site,
-                      PendingResult& out) {
+    template <class Out>
+    static int invoke(const F& fn, lua_State* L, int base, const CallSite& site, Out& out) {
         return call(fn, L, base, site, out, std::index_sequence_for<P...>{});
     }
 
@@ -175,9 +175,9 @@ private:
         return (ValueOf<P>::is(L, base + static_cast<int>(I)) && ...);
     }
 
-    template <std::size_t... I>
+    template <class Out, std::size_t... I>
     static int call(const F& fn, [[maybe_unused]] lua_State* L, [[maybe_unused]] int base,
-                    [[maybe_unused]] const CallSite& site, [[maybe_unused]] PendingResult& out,
+                    [[maybe_unused]] const CallSite& site, [[maybe_unused]] Out& out,
                     std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
         std::tuple<typename ValueOf<P>::Stored...> args{
@@ -293,7 +293,17 @@ std::unique_ptr<Form> makeForm(F fn) {
     return std::make_unique<CallableForm<decltype(callable)>>(std::move(callable));
 }
 
+// Whether a callable's result may wait in a PendingResult (see deliver).
+template <class F>
+inline constexpr bool resultMayPend =
+    !std::is_void_v<typename Signature<F>::Result> &&
+    !isPlainNumber<std::remove_cvref_t<typename Signature<F>::Result>>;
+
+// Where a call that keeps nothing for later puts its (never) pending result.
+struct NoPending {};
+
 [[noreturn]] void throwNoOverload(int count);
+
 [[noreturn]] void throwInvalidArguments(const CallSite& site);
 
 // A bound function with its forms, and the lua_CFunction that dispatches
@@ -306,14 +316,66 @@ struct BoundFunction final : FunctionRecord {
     explicit BoundFunction(std::tuple<C...> f) : forms(std::move(f)) {}
 
     static int entry(lua_State* L) {
-        const auto* self =
-            static_cast<const BoundFunction*>(lua_touserdata(L, lua_upvalueindex(1)));
-        return runEntry(L, *self->entries, [self](lua_State* S, PendingResult& out) {
-            return self->dispatch(S, out);
-        });
+        if constexpr (stateless) {
+            // Nothing to read from the record unless a call fails.
+            const int count = runGuarded(L, dispatchStateless);
+            if (count == kRaiseError)
+                return lua_error(L);
+            return count;
+        } else {
+            constexpr bool mayPend = (resultMayPend<C> || ...);
+            return runEntry<mayPend>(L, *record(L)->entries, [](lua_State* S, PendingResult& out) {
+                return record(S)->dispatch(S, out);
+            });
+        }
     }
 
 private:
+    // Captureless callables giving numbers, booleans or nothing: such a call
+    // keeps nothing for later and reads its record only when it fails.
+    static constexpr bool stateless =
+        !(resultMayPend<C> || ...) &&
+        ((std::is_empty_v<C> && std::is_default_constructible_v<C>)&&...);
+
+    static const BoundFunction* record(lua_State* L) {
+        return static_cast<const BoundFunction*>(
+            static_cast<const FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1))));
+    }
+
+    static int dispatchStateless(lua_State* L) {
+        NoPending unused;
+        const int count = lua_gettop(L);
+        if constexpr (sizeof...(C) == 1) {
+            using Form = std::tuple_element_t<0, std::tuple<C...>>;
+            using Shape = ShapeOf<Form>;
+            if (count != Shape::arity)
+                throwNoOverload(count);
+            return Shape::invoke(Form{}, L, 1, upvalueSite, unused);
+        } else {
+            int pushed = -1;
+            tryStateless(L, count, unused, pushed, std::index_sequence_for<C...>{});
+            if (pushed < 0)
+                throwInvalidArguments(record(L)->site);
+            return pushed;
+        }
+    }
+
+    template <std::size_t... I>
+    static void tryStateless(lua_State* L, int count, NoPending& out, int& pushed,
+                             std::index_sequence<I...>) {
+        (tryStatelessForm<I>(L, count, out, pushed) || ...);
+    }
+
+    template <std::size_t I>
+    static bool tryStatelessForm(lua_State* L, int count, NoPending& out, int& pushed) {
+        using Form = std::tuple_element_t<I, std::tuple<C...>>;
+        using Shape = ShapeOf<Form>;
+        if (count != Shape::arity || !Shape::matches(L, 1))
+            return false;
+        pushed = Shape::invoke(Form{}, L, 1, upvalueSite, out);
+        return true;
+    }
+
     int dispatch(lua_State* L, PendingResult& out) const {
         const int count = lua_gettop(L);
         if constexpr (sizeof...(C) == 1) {
@@ -463,6 +525,7 @@ public:
             throw std::logic_error("base class of " + cls_.name + " is not registered");
         cls_.base = base;
         cls_.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
+        registry_.baseChanged(cls_);
         return *this;
     }
 
@@ -554,6 +617,7 @@ public:
     template <class G, class S>
     ClassBinder& indexer(G get, S set) {
         cls_.indexer.site = CallSite{cls_.name, "this", CallSite::Kind::Method};
+        cls_.indexer.entries = cls_.entries;
         cls_.indexer.get = detail::makeForm<T>(std::move(get));
         cls_.indexer.set = detail::makeForm<T>(std::move(set));
         return *this;

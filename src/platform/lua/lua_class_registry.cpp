@@ -15,7 +15,7 @@ char cacheKey;
 char byteArrayMetaKey;
 char equalityKey;
 char collectorKey;
-char indexFactoryKey;
+char accessFactoryKey;
 
 struct ByteArrayBox {
     static constexpr std::uint64_t kMagic = 0x4b65656c42797431ull;
@@ -136,17 +136,26 @@ void setFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
     lua_setfield(L, table, name);
 }
 
-// The objects' __index: a method (any value of the class table) is found by a
-// plain table read, which the VM can compile; everything else (variables, base
-// classes, indexers) goes to the class's C fallback.
-constexpr char kIndexFactory[] = R"(
+// For LuaJIT, the objects' __index and __newindex are Lua functions, which
+// its compiler traces: a method (any value of the class table) and a variable
+// (its getter or setter, a C function) are found by plain table reads; only
+// the rest (base classes, indexers, errors) goes to the class's C fallback.
+constexpr char kAccessFactory[] = R"(
 local rawget = rawget
-return function(methods, fallback)
-    return function(self, key)
+return function(methods, getters, indexFallback, setters, newIndexFallback)
+    local function index(self, key)
         local found = rawget(methods, key)
         if found ~= nil then return found end
-        return fallback(self, key)
+        local get = rawget(getters, key)
+        if get ~= nil then return get(self) end
+        return indexFallback(self, key)
     end
+    local function newIndex(self, key, value)
+        local set = rawget(setters, key)
+        if set ~= nil then return set(self, value) end
+        return newIndexFallback(self, key, value)
+    end
+    return index, newIndex
 end
 )";
 
@@ -182,8 +191,8 @@ int installShared(lua_State* L, void* registry) {
     lua_pushcfunction(L, luaEntry<collectBound>);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
-    lua_pushlightuserdata(L, &indexFactoryKey);
-    if (luaL_loadbuffer(L, kIndexFactory, sizeof(kIndexFactory) - 1, "=(class index)") != 0)
+    lua_pushlightuserdata(L, &accessFactoryKey);
+    if (luaL_loadbuffer(L, kAccessFactory, sizeof(kAccessFactory) - 1, "=(class access)") != 0)
         lua_error(L);
     lua_call(L, 0, 1);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -198,22 +207,28 @@ int pushCache(lua_State* L) {
 
 // ---- class tables ----------------------------------------------------------
 
-// The variable named by the string at keyIndex in the own variable tables of
-// cls and its bases (statics: their static tables), nearest first; null for
-// none. Never raises.
-const Variable* findVariableAlong(lua_State* L, const ClassInfo* cls, int keyIndex, bool statics) {
-    if (lua_type(L, keyIndex) != LUA_TSTRING)
+// The variable named by the key at index 2, nearest along the class chain,
+// from the flattened table (registry reference) of a class; null for none.
+// Never raises.
+const Variable* findVariable(lua_State* L, int variablesRef) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, variablesRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return variable;
+}
+
+// The static variable named by the key at index 2 of c itself, or null.
+const Variable* findOwnStatic(lua_State* L, const ClassInfo* c) {
+    if (lua_type(L, 2) != LUA_TSTRING)
         return nullptr;
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, statics ? c->staticsRef : c->variablesRef);
-        lua_pushvalue(L, keyIndex);
-        lua_rawget(L, -2);
-        const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
-        lua_pop(L, 2);
-        if (variable)
-            return variable;
-    }
-    return nullptr;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticsRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return variable;
 }
 
 // Pushes the value at the key (index 2) in the class tables from `from` up
@@ -233,40 +248,74 @@ bool findInTables(lua_State* L, const ClassInfo* from) {
     return false;
 }
 
-int runGetter(lua_State* L, const ClassInfo* cls, const Variable& variable, int base) {
-    return runEntry(L, *cls->entries, [&variable, base](lua_State* S, PendingResult& out) {
+int runGetter(lua_State* L, const Variable& variable, int base) {
+    return runEntry(L, *variable.entries, [&variable, base](lua_State* S, PendingResult& out) {
         return variable.get->invoke(S, base, variable.site, out);
     });
 }
 
-// The objects' __index, or (ownTableFirst false) its C part behind the Lua
-// function that has already looked at the class's own table: the tables of
-// the base classes, then the variables along the chain, then indexers.
-template <bool ownTableFirst>
-int instanceIndex(lua_State* L) {
-    const ClassInfo* cls = upvalueClass(L);
-    lua_settop(L, 2);
-    if (findInTables(L, ownTableFirst ? cls : cls->base))
+// A variable's getter (self) and setter (self, value) as C functions.
+int variableGet(lua_State* L) {
+    return runGetter(L, *static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1))), 1);
+}
+
+int variableSet(lua_State* L) {
+    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return runEntry(L, *variable->entries, [variable](lua_State* S, PendingResult& out) {
+        return variable->set->invoke(S, 1, variable->site, out);
+    });
+}
+
+// After the class's own table and its variables: the base classes' tables,
+// then indexers, else nil.
+int indexBeyondVariables(lua_State* L, const ClassInfo* cls) {
+    if (findInTables(L, cls->base))
         return 1;
-    if (const Variable* variable = findVariableAlong(L, cls, 2, false))
-        return runGetter(L, cls, *variable, 1);
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.get && c->indexer.get->matches(L, 1))
-            return runGetter(L, cls, c->indexer, 1);
+            return runGetter(L, c->indexer, 1);
     }
     lua_pushnil(L);
     return 1;
 }
 
+#if defined(KEEL_LUA_luajit)
+// The C part of LuaJIT's __index (behind the own table and the getters).
+int instanceIndexFallback(lua_State* L) {
+    lua_settop(L, 2);
+    return indexBeyondVariables(L, upvalueClass(L));
+}
+#else
+// The whole __index as one C function (upvalues: the class, its table, its
+// flattened variables): the own table, the variables along the chain, the
+// base classes' tables, the indexers.
+int instanceIndex(lua_State* L) {
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(3));
+    if (const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1)))
+        return runGetter(L, *variable, 1);
+    lua_pop(L, 1);
+    return indexBeyondVariables(L, upvalueClass(L));
+}
+#endif
+
 [[noreturn]] void readOnly(const ClassInfo& cls, std::string_view key) {
     throw LuaError("variable '" + std::string(key) + "' of " + cls.name + " is read-only");
 }
 
+// __newindex (for LuaJIT behind the setters): a variable along the chain,
+// else the indexers.
 int instanceNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
     lua_settop(L, 3);
     return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
-        if (const Variable* variable = findVariableAlong(S, cls, 2, false)) {
+        if (const Variable* variable = findVariable(S, cls->variablesRef)) {
             if (!variable->set)
                 readOnly(*cls, detail::stringAt(S, 2));
             lua_remove(S, 2);
@@ -292,15 +341,8 @@ int staticIndex(lua_State* L) {
                 return 1;
             lua_pop(L, 2);
         }
-        if (lua_type(L, 2) != LUA_TSTRING)
-            continue;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticsRef);
-        lua_pushvalue(L, 2);
-        lua_rawget(L, -2);
-        const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
-        lua_pop(L, 2);
-        if (variable)
-            return runGetter(L, cls, *variable, 3);
+        if (const Variable* variable = findOwnStatic(L, c))
+            return runGetter(L, *variable, 3);
     }
     lua_pushnil(L);
     return 1;
@@ -315,7 +357,10 @@ int staticNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
     lua_settop(L, 3);
     return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
-        if (const Variable* variable = findVariableAlong(S, cls, 2, true)) {
+        const Variable* variable = nullptr;
+        for (const ClassInfo* c = cls; c && !variable; c = c->base)
+            variable = findOwnStatic(S, c);
+        if (variable) {
             if (!variable->set)
                 readOnly(*cls, detail::stringAt(S, 2));
             return variable->set->invoke(S, 3, variable->site, out);
@@ -407,6 +452,8 @@ struct TableJob {
     std::string_view path;
     int ref = LUA_NOREF;
     int variablesRef = LUA_NOREF;
+    int gettersRef = LUA_NOREF;
+    int settersRef = LUA_NOREF;
     int staticsRef = LUA_NOREF;
 };
 
@@ -415,20 +462,31 @@ int buildClassTable(lua_State* L, void* data) {
     const ClassInfo* cls = job->cls;
     lua_newtable(L);
     const int table = lua_gettop(L);
+    for (int* ref : {&job->variablesRef, &job->gettersRef, &job->settersRef, &job->staticsRef}) {
+        lua_newtable(L);
+        *ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
 #if defined(KEEL_LUA_luajit)
-    // The compiler traces a Lua __index: a method is found by a plain table
-    // read inside the trace, and only misses call the C part.
-    pushRegistryValue(L, &indexFactoryKey);
+    pushRegistryValue(L, &accessFactoryKey);
     lua_pushvalue(L, table);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->gettersRef);
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_pushcclosure(L, instanceIndex<false>, 1);
-    lua_call(L, 2, 1);
+    lua_pushcclosure(L, instanceIndexFallback, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->settersRef);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, instanceNewIndex, 1);
+    lua_call(L, 5, 2);
+    lua_setfield(L, table, "__newindex");
     lua_setfield(L, table, "__index");
 #else
     // The interpreter calls a C __index more cheaply than a Lua one.
-    setClosure(L, table, "__index", instanceIndex<true>, cls);
-#endif
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushvalue(L, table);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->variablesRef);
+    lua_pushcclosure(L, instanceIndex, 3);
+    lua_setfield(L, table, "__index");
     setClosure(L, table, "__newindex", instanceNewIndex, cls);
+#endif
     setClosure(L, table, "__tostring", objectToString, cls);
     if (cls->engine) {
         pushRegistryValue(L, &equalityKey);
@@ -442,10 +500,6 @@ int buildClassTable(lua_State* L, void* data) {
     setClosure(L, statics, "__index", staticIndex, cls);
     setClosure(L, statics, "__newindex", staticNewIndex, cls);
     lua_setmetatable(L, table);
-    lua_newtable(L);
-    job->variablesRef = luaL_ref(L, LUA_REGISTRYINDEX);
-    lua_newtable(L);
-    job->staticsRef = luaL_ref(L, LUA_REGISTRYINDEX);
     if (!job->path.empty()) {
         std::string_view last;
         pushPathParent(L, job->path, &last);
@@ -523,6 +577,8 @@ void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path) {
     runOrThrow(L, buildClassTable, &job);
     cls.tableRef = job.ref;
     cls.variablesRef = job.variablesRef;
+    cls.gettersRef = job.gettersRef;
+    cls.settersRef = job.settersRef;
     cls.staticsRef = job.staticsRef;
 }
 
@@ -546,24 +602,21 @@ void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CF
     throw LuaError("invalid arguments to method: " + site.className + "." + site.member);
 }
 
-int raiseTooDeep(lua_State* L) {
-    lua_pushfstring(L,
-                    "C stack overflow: more than %d calls nested through bound functions "
-                    "(runaway recursion?)",
-                    EntryState::kMaxDepth);
-    return lua_error(L);
-}
-
-EntryState* entryStateOf(lua_State* L) {
-    ClassRegistry* registry = ClassRegistry::of(L);
-    return registry ? &registry->entries() : nullptr;
-}
-
 }  // namespace detail
 
 // ---- call sites ----------------------------------------------------------------
 
+namespace {
+const CallSite* siteOfRunningFunction(lua_State* L) {
+    return &static_cast<const FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)))->site;
+}
+}  // namespace
+
+const CallSite upvalueSite{"", "", CallSite::Kind::Method, &siteOfRunningFunction};
+
 void CallSite::badArgument(lua_State* L, int index, std::string_view expected) const {
+    if (resolve)
+        resolve(L)->badArgument(L, index, expected);
     const std::string got = describe(L, index);
     if (kind == Kind::Variable) {
         throw LuaError("invalid value for '" + member + "' of " + className + " (" +
@@ -694,6 +747,7 @@ void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
 ClassRegistry::ClassRegistry(lua_State* L) : L_(L), entries_(std::make_unique<EntryState>()) {
     if (protectedRun(L, installShared, this, 0, 0) != 0)
         throw LuaError(popErrorText(L));
+    detail::installEntryState(L, entries_.get());
 }
 
 ClassRegistry* ClassRegistry::of(lua_State* L) {
@@ -719,15 +773,111 @@ const ClassInfo* ClassRegistry::find(std::type_index type) const {
     return found == byType_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+struct AccessorsJob {
+    Variable* variable;
+    bool replace;
+};
+
+// The variable's getter and setter closures, kept by registry references.
+int makeAccessors(lua_State* L, void* data) {
+    auto* job = static_cast<AccessorsJob*>(data);
+    Variable& variable = *job->variable;
+    if (job->replace) {
+        luaL_unref(L, LUA_REGISTRYINDEX, variable.getterRef);
+        luaL_unref(L, LUA_REGISTRYINDEX, variable.setterRef);
+    }
+    variable.getterRef = variable.setterRef = LUA_NOREF;
+    lua_pushlightuserdata(L, &variable);
+    lua_pushcclosure(L, variableGet, 1);
+    variable.getterRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (variable.set) {
+        lua_pushlightuserdata(L, &variable);
+        lua_pushcclosure(L, variableSet, 1);
+        variable.setterRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    return 0;
+}
+
+struct FlattenJob {
+    const ClassInfo* cls;
+    std::string_view name;
+    const Variable* variable;  // nearest along the chain, or null
+};
+
+void setOrClear(lua_State* L, int tableRef, std::string_view name, bool present, auto pushValue) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    if (present)
+        pushValue();
+    else
+        lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Writes the nearest variable of a name into a class's flattened tables.
+int flattenVariable(lua_State* L, void* data) {
+    auto* job = static_cast<FlattenJob*>(data);
+    const Variable* v = job->variable;
+    setOrClear(L, job->cls->variablesRef, job->name, v != nullptr,
+               [L, v] { lua_pushlightuserdata(L, const_cast<Variable*>(v)); });
+    setOrClear(L, job->cls->gettersRef, job->name, v != nullptr,
+               [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->getterRef); });
+    setOrClear(L, job->cls->settersRef, job->name, v && v->set,
+               [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->setterRef); });
+    return 0;
+}
+
+bool inherits(const ClassInfo* cls, const ClassInfo* ancestor) {
+    for (const ClassInfo* c = cls; c; c = c->base) {
+        if (c == ancestor)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
                                 std::unique_ptr<Form> get, std::unique_ptr<Form> set) {
     auto& variables = isStatic ? cls.statics : cls.variables;
-    Variable& variable = variables[std::string(name)];
+    const auto [at, added] = variables.try_emplace(std::string(name));
+    Variable& variable = at->second;
     variable.site = CallSite{cls.name, std::string(name), CallSite::Kind::Variable};
     variable.get = std::move(get);
     variable.set = std::move(set);
-    MemberJob job{isStatic ? cls.staticsRef : cls.variablesRef, name, nullptr, &variable};
-    runOrThrow(L_, setTableEntry, &job);
+    variable.entries = entries_.get();
+    if (isStatic) {
+        MemberJob job{cls.staticsRef, name, nullptr, &variable};
+        runOrThrow(L_, setTableEntry, &job);
+        return;
+    }
+    AccessorsJob accessors{&variable, !added};
+    runOrThrow(L_, makeAccessors, &accessors);
+    for (const auto& c : classes_) {
+        if (inherits(c.get(), &cls))
+            flatten(*c, name);
+    }
+}
+
+void ClassRegistry::baseChanged(ClassInfo& cls) {
+    for (const auto& c : classes_) {
+        if (!inherits(c.get(), &cls))
+            continue;
+        for (const ClassInfo* along = c.get(); along; along = along->base) {
+            for (const auto& [name, variable] : along->variables)
+                flatten(*c, name);
+        }
+    }
+}
+
+void ClassRegistry::flatten(const ClassInfo& cls, std::string_view name) {
+    FlattenJob job{&cls, name, nullptr};
+    for (const ClassInfo* c = &cls; c && !job.variable; c = c->base)
+        job.variable = c->findVariable(name);
+    runOrThrow(L_, flattenVariable, &job);
 }
 
 const ClassInfo* ClassRegistry::classForObject(const Object& object,

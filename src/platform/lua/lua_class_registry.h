@@ -24,6 +24,11 @@ struct CallSite {
     std::string className;
     std::string member;
     Kind kind = Kind::Method;
+    // Set on a site that stands for another one, known only at failure: the
+    // site a failing conversion names (see upvalueSite).
+    const CallSite* (*resolve)(lua_State* L) = nullptr;
+
+    const CallSite& resolved(lua_State* L) const { return resolve ? *resolve(L) : *this; }
 
     // "bad argument #n to 'Class.member' (<expected> expected, got <type>)"; for
     // variables "invalid value for 'member' of Class (...)".
@@ -32,7 +37,14 @@ struct CallSite {
     // "attempt to call member on a destroyed cls", or for variables
     // "attempt to index member on a nil value".
     [[noreturn]] void destroyedObject(std::string_view cls) const;
+    [[noreturn]] void destroyedObject(lua_State* L, std::string_view cls) const {
+        resolved(L).destroyedObject(cls);
+    }
 };
+
+// A call site standing for the one of the running bound function (the
+// record in its first upvalue), read only when a conversion fails.
+extern const CallSite upvalueSite;
 
 // One form of a variable accessor or indexer: a fixed number of Lua values
 // with a type test per value.
@@ -52,7 +64,7 @@ public:
 // What the closure of a bound function points at: its call site (for error
 // texts) and the VM's entry state. The callables live in the derived record.
 struct FunctionRecord {
-    CallSite site;
+    CallSite site;  // first: upvalueSite reads it
     EntryState* entries = nullptr;
 
     virtual ~FunctionRecord() = default;
@@ -62,6 +74,10 @@ struct Variable {
     CallSite site;
     std::unique_ptr<Form> get;  // (object) or () for statics
     std::unique_ptr<Form> set;  // (object, value) or (value); null: read-only
+    EntryState* entries = nullptr;
+    // Instance variables: registry references to C closures of get and set.
+    int getterRef = LUA_NOREF;
+    int setterRef = LUA_NOREF;
 };
 
 // A class registered in one VM. Its class table is the metatable of its objects.
@@ -73,9 +89,12 @@ struct ClassInfo {
     void* (*toBase)(void*) = nullptr;          // plain objects: this class's pointer to the base's
     bool (*accepts)(const Object&) = nullptr;  // engine objects: is it one of this class
     int tableRef = LUA_NOREF;
-    // Lua tables from variable name to the Variable (light userdata), this
-    // class's own: instance variables and statics.
+    // Lua tables by variable name: the nearest instance variable along the
+    // chain (light userdata), its getter and its setter (C closures), and this
+    // class's own statics (light userdata).
     int variablesRef = LUA_NOREF;
+    int gettersRef = LUA_NOREF;
+    int settersRef = LUA_NOREF;
     int staticsRef = LUA_NOREF;
     EntryState* entries = nullptr;
     std::map<std::string, Variable, std::less<>> variables;
@@ -150,6 +169,8 @@ public:
     // replaces it. Throws LuaError.
     void addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
                      std::unique_ptr<Form> get, std::unique_ptr<Form> set);
+    // Called when cls's base is set: its variable tables take the base's.
+    void baseChanged(ClassInfo& cls);
     EntryState& entries() { return *entries_; }
 
     // The class to push an engine object as: its dynamic type when registered,
@@ -159,6 +180,7 @@ public:
 
 private:
     const ClassInfo* closestClass(const Object& object) const;
+    void flatten(const ClassInfo& cls, std::string_view name);
 
     lua_State* L_;
     std::vector<std::unique_ptr<ClassInfo>> classes_;

@@ -54,9 +54,12 @@ public:
 
     bool holds() const { return push_ != nullptr; }
 
-    // Pushes the value (may raise), then destroys it.
+    // Pushes the value (may raise), then destroys it. A push that raises
+    // leaves the value to be destroyed by the next emplace or clear.
     int pushAndClear(lua_State* L) {
-        const int count = push_(L, bytes_);
+        const PushFn push = push_;
+        push_ = nullptr;
+        const int count = push(L, bytes_);
         clear();
         return count;
     }
@@ -78,59 +81,50 @@ private:
     void (*destroy_)(void*) = nullptr;
 };
 
-// Per VM: how deeply entries nest now, and a result slot per level.
+// Per VM: how deeply calls nest through the binding layer now, and a result
+// slot per level. Entries that keep state (a pending result, a callable with
+// data, a variable, a metamethod) count a level, and so does every protected
+// run, through which the binding layer calls back into Lua; entries of plain
+// functions that take and give only simple values count none of their own.
 struct EntryState {
     static constexpr int kMaxDepth = 160;
 
     int depth = 0;
-    std::array<PendingResult, kMaxDepth + 1> slots;
+    std::array<PendingResult, kMaxDepth + 2> slots;
 };
 
 namespace detail {
-// Pushes the "C stack overflow" error text and raises it.
-int raiseTooDeep(lua_State* L);
-// The entry state of L's VM, or null when L has no class registry. Never raises.
+// Makes state the entry state of L's VM and keeps the text of the depth
+// error ready (so that raising it allocates nothing). Throws LuaError.
+void installEntryState(lua_State* L, EntryState* state);
+// The entry state of L's VM, or null before installEntryState. Never raises.
 EntryState* entryStateOf(lua_State* L);
+// Pushes the "C stack overflow" error text. Never raises once installed.
+void pushTooDeep(lua_State* L);
+// Pushes that text and raises it.
+int raiseTooDeep(lua_State* L);
 }  // namespace detail
 
 // Runs body(L, PendingResult&) -> int (values it pushed itself) as an entry
 // point: bounded nesting, C++ exceptions become Lua errors, and the pending
-// result is pushed after the body has unwound.
-template <class Body>
+// result is pushed after the body has unwound. mayPend false: the body never
+// leaves a pending result (it returns nothing, numbers or booleans).
+template <bool mayPend = true, class Body>
 int runEntry(lua_State* L, EntryState& state, const Body& body) {
     if (state.depth >= EntryState::kMaxDepth)
         return detail::raiseTooDeep(L);
     PendingResult& result = state.slots[static_cast<std::size_t>(++state.depth)];
-    result.clear();
     int count = detail::runGuarded(L, [&result, &body](lua_State* S) { return body(S, result); });
     if (count == detail::kRaiseError) {
         --state.depth;
         return lua_error(L);
     }
-    if (result.holds())
-        count += result.pushAndClear(L);
+    if constexpr (mayPend) {
+        if (result.holds())
+            count += result.pushAndClear(L);
+    }
     --state.depth;
     return count;
 }
-
-// Keeps the entry depth of a VM across a protected call: a Lua error that
-// unwinds entries (a push that ran out of memory) cannot leave it raised.
-class EntryDepthKeeper {
-public:
-    explicit EntryDepthKeeper(lua_State* L) : state_(detail::entryStateOf(L)) {
-        if (state_)
-            depth_ = state_->depth;
-    }
-    ~EntryDepthKeeper() {
-        if (state_)
-            state_->depth = depth_;
-    }
-    EntryDepthKeeper(const EntryDepthKeeper&) = delete;
-    EntryDepthKeeper& operator=(const EntryDepthKeeper&) = delete;
-
-private:
-    EntryState* state_;
-    int depth_ = 0;
-};
 
 }  // namespace keel::platform

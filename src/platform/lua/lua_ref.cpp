@@ -1,7 +1,6 @@
 #include "platform/lua/lua_ref.h"
 
 #include "platform/log/log.h"
-#include "platform/lua/lua_entry.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 
@@ -138,7 +137,6 @@ LuaCallResult takeResult(lua_State* L, int status) {
 
 LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
     StackGuard guard(L);
-    EntryDepthKeeper depth(L);
     pushTracebackHandler(L);
     CallJob job{ref, pushArgs, args, nargs};
     return takeResult(L, protectedRun(L, runCall, &job, 0, 1, lua_gettop(L)));

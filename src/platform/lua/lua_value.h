@@ -401,10 +401,11 @@ struct LuaValue<T> {
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         T* object = detail::boundPointer<T>(*bound);
         if (!object) {
-            const bool onObject = i == 1 && (site.kind == CallSite::Kind::Method ||
-                                             site.kind == CallSite::Kind::Variable);
+            const CallSite::Kind kind = site.resolved(L).kind;
+            const bool onObject =
+                i == 1 && (kind == CallSite::Kind::Method || kind == CallSite::Kind::Variable);
             if (onObject)
-                site.destroyedObject(bound->cls->name);
+                site.destroyedObject(L, bound->cls->name);
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         }
         return object;
