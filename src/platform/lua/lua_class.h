@@ -50,10 +50,16 @@ OverloadSet<std::decay_t<F>...> overloads(F&&... forms) {
     return {{std::forward<F>(forms)...}};
 }
 
-// A New form for a plain class: std::make_shared<T>(args...).
+// A New form for a plain class: std::make_shared<T>(args...). A class that
+// can make shared pointers to itself (enable_shared_from_this) is pushed
+// through the userdata cache at once; others only when C++ takes one.
 template <class T, class... A>
 auto construct() {
-    return [](A... args) { return std::make_shared<T>(std::move(args)...); };
+    if constexpr (requires(T & t) { t.weak_from_this(); }) {
+        return [](A... args) { return std::make_shared<T>(std::move(args)...); };
+    } else {
+        return [](A... args) { return NewObject<T>{std::make_shared<T>(std::move(args)...)}; };
+    }
 }
 
 namespace detail {

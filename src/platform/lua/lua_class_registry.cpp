@@ -697,7 +697,17 @@ void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls) {
 }
 
 BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
-                             const ClassInfo* cls) {
+                             const ClassInfo* cls, bool fresh) {
+    if (fresh) {
+        auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
+        bound->cls = cls;
+        bound->pointer = pointer;
+        bound->identity = identity;
+        bound->cached = false;
+        cls->pushTable(L);
+        lua_setmetatable(L, -2);
+        return bound;
+    }
     const int cache = pushCache(L);
     lua_pushlightuserdata(L, const_cast<void*>(identity));
     lua_rawget(L, cache);
@@ -710,6 +720,7 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
     bound->cls = cls;
     bound->pointer = pointer;
+    bound->identity = identity;
     cls->pushTable(L);
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<void*>(identity));
@@ -717,6 +728,23 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     lua_rawset(L, cache);
     lua_remove(L, cache);
     return bound;
+}
+
+namespace {
+int cacheTop(lua_State* L, void* identity) {
+    const int cache = pushCache(L);
+    lua_pushlightuserdata(L, identity);
+    lua_pushvalue(L, 1);
+    lua_rawset(L, cache);
+    return 0;
+}
+}  // namespace
+
+void cacheBox(lua_State* L, int index, BoundObject& box) {
+    lua_pushvalue(L, index);
+    if (protectedRun(L, cacheTop, const_cast<void*>(box.identity), 1, 0) != 0)
+        throw LuaError(popErrorText(L));
+    box.cached = true;
 }
 
 void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
@@ -765,6 +793,23 @@ ClassInfo& ClassRegistry::addClass(std::type_index type, std::string name, bool 
     cls.entries = entries_.get();
     byType_.emplace(type, &cls);
     closest_.clear();
+    byTypeInfo_.clear();
+    lastType_ = nullptr;
+    return cls;
+}
+
+const ClassInfo* ClassRegistry::find(const std::type_info& type) const {
+    if (&type == lastType_)
+        return lastClass_;
+    const ClassInfo* cls = nullptr;
+    if (auto known = byTypeInfo_.find(&type); known != byTypeInfo_.end()) {
+        cls = known->second;
+    } else {
+        cls = find(std::type_index(type));
+        byTypeInfo_.emplace(&type, cls);
+    }
+    lastType_ = &type;
+    lastClass_ = cls;
     return cls;
 }
 

@@ -116,12 +116,20 @@ struct ClassInfo {
 
 // The userdata of every bound object: an engine object by weak id, or a plain
 // object owned by Lua through a shared pointer.
+// Kept small: every object made by scripts allocates one.
 struct BoundObject {
-    static constexpr std::uint64_t kMagic = 0x4b65656c4f626a31ull;
+    static constexpr std::uint32_t kMagic = 0x4f6b6c31u;
 
-    std::uint64_t magic = kMagic;
+    std::uint32_t magic = kMagic;
+    // Plain objects: whether the userdata cache holds this userdata yet. A
+    // new object made by New is cached only once C++ takes a shared pointer to
+    // it: until then nothing but this userdata can hand it to Lua.
+    bool cached = true;
     const ClassInfo* cls = nullptr;
-    ObjectId id;
+    union {
+        ObjectId id{};         // engine objects
+        const void* identity;  // plain objects: the cache key (complete object)
+    };
     void* pointer = nullptr;  // plain objects, typed as cls
     std::shared_ptr<void> owner;
 
@@ -139,9 +147,14 @@ ByteArray* toByteArray(lua_State* L, int index);
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
 void rawPushByteArray(lua_State* L, const ByteArray& bytes);
 // A box for a plain object, already cached and with its metatable, whose
-// owner the caller fills; or the cached userdata (returns null then).
+// owner the caller fills; or the cached userdata (returns null then). fresh:
+// the object is new and known to no other userdata, so the box is made at
+// once and left out of the cache (see BoundObject::cached).
 BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
-                             const ClassInfo* cls);
+                             const ClassInfo* cls, bool fresh = false);
+// Puts the userdata at index (a plain object's box) into the cache. Throws
+// LuaError when out of memory.
+void cacheBox(lua_State* L, int index, BoundObject& box);
 
 // Every class and library member of one VM.
 class ClassRegistry {
@@ -157,6 +170,7 @@ public:
     // for a type registered before.
     ClassInfo& addClass(std::type_index type, std::string name, bool engine);
     const ClassInfo* find(std::type_index type) const;
+    const ClassInfo* find(const std::type_info& type) const;
     // Takes a bound function's record; it lives as long as the registry.
     template <class R>
     R& addFunction(std::unique_ptr<R> record) {
@@ -186,6 +200,10 @@ private:
     std::vector<std::unique_ptr<ClassInfo>> classes_;
     std::unordered_map<std::type_index, ClassInfo*> byType_;
     mutable std::unordered_map<std::type_index, const ClassInfo*> closest_;
+    // find() by the address of the type_info first: no hashing of names.
+    mutable std::unordered_map<const std::type_info*, const ClassInfo*> byTypeInfo_;
+    mutable const std::type_info* lastType_ = nullptr;
+    mutable const ClassInfo* lastClass_ = nullptr;
     std::vector<std::unique_ptr<FunctionRecord>> functions_;
     std::unique_ptr<EntryState> entries_;
 };

@@ -44,6 +44,8 @@ struct LuaAny {
 
 template <class T>
 struct LuaValue;
+template <class T>
+struct NewObject;
 
 namespace detail {
 
@@ -63,7 +65,8 @@ inline constexpr bool hasOwnConversion =
     std::is_same_v<T, ByteArray> || std::is_same_v<T, LuaFunctionRef> ||
     std::is_same_v<T, LuaTableRef> || std::is_same_v<T, LuaAny> || isInstanceOf<T, std::optional> ||
     isInstanceOf<T, std::vector> || isInstanceOf<T, std::shared_ptr> ||
-    isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> || isHandle<T>;
+    isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> || isHandle<T> ||
+    isInstanceOf<T, NewObject>;
 
 // const T* -> T*, references and cv dropped: the type whose LuaValue applies.
 template <class P>
@@ -130,8 +133,10 @@ T* boundPointer(const BoundObject& bound) {
     }
 }
 
-template <class T>
-void rawPushShared(lua_State* L, const std::shared_ptr<T>& object) {
+// object: a std::shared_ptr<T>, moved into the userdata when an rvalue.
+template <class Pointer>
+void rawPushShared(lua_State* L, Pointer&& object, bool fresh = false) {
+    using T = typename std::remove_cvref_t<Pointer>::element_type;
     const ClassRegistry* registry = ClassRegistry::of(L);
     const ClassInfo* cls = nullptr;
     void* pointer = const_cast<std::remove_const_t<T>*>(object.get());
@@ -147,8 +152,8 @@ void rawPushShared(lua_State* L, const std::shared_ptr<T>& object) {
         cls = registry->find(typeid(T));
     if (!cls)
         luaL_error(L, "this object's class is not registered for scripts");
-    if (BoundObject* box = rawPushPlainBox(L, identity, pointer, cls))
-        box->owner = object;
+    if (BoundObject* box = rawPushPlainBox(L, identity, pointer, cls, fresh))
+        box->owner = std::forward<Pointer>(object);
 }
 
 }  // namespace detail
@@ -476,7 +481,10 @@ struct LuaValue<std::shared_ptr<T>> {
         if (lua_isnoneornil(L, i))
             return nullptr;
         T* object = LuaValue<T>::get(L, i, site);
-        return std::shared_ptr<T>(toBoundObject(L, i)->owner, object);
+        BoundObject& box = *toBoundObject(L, i);
+        if (!box.cached)
+            cacheBox(L, i, box);  // C++ may hand it back to Lua from now on
+        return std::shared_ptr<T>(box.owner, object);
     }
     static std::shared_ptr<T>& pass(std::shared_ptr<T>& value) { return value; }
     static void rawPush(lua_State* L, const std::shared_ptr<T>& value) {
@@ -487,6 +495,25 @@ struct LuaValue<std::shared_ptr<T>> {
     }
     static int push(lua_State* L, const std::shared_ptr<T>& value) {
         return detail::pushProtected(L, value);
+    }
+};
+
+// A plain object just made for Lua (see construct()): no userdata of it
+// exists yet and no other shared pointer to it, so pushing it skips the
+// userdata cache until C++ takes a shared pointer back.
+template <class T>
+struct NewObject {
+    // Mutable: pushing moves it into the userdata.
+    mutable std::shared_ptr<T> object;
+};
+
+template <class T>
+struct LuaValue<NewObject<T>> {
+    static void rawPush(lua_State* L, const NewObject<T>& value) {
+        detail::rawPushShared(L, std::move(value.object), value.object.use_count() == 1);
+    }
+    static int push(lua_State* L, const NewObject<T>& value) {
+        return LuaValue<std::shared_ptr<T>>::push(L, value.object);
     }
 };
 
