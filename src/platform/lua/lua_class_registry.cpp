@@ -1,5 +1,6 @@
 #include "platform/lua/lua_class_registry.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -207,18 +208,6 @@ int pushCache(lua_State* L) {
 
 // ---- class tables ----------------------------------------------------------
 
-// The variable named by the key at index 2, nearest along the class chain,
-// from the flattened table (registry reference) of a class; null for none.
-// Never raises.
-const Variable* findVariable(lua_State* L, int variablesRef) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, variablesRef);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, -2);
-    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
-    return variable;
-}
-
 // The static variable named by the key at index 2 of c itself, or null.
 const Variable* findOwnStatic(lua_State* L, const ClassInfo* c) {
     if (lua_type(L, 2) != LUA_TSTRING)
@@ -296,12 +285,10 @@ int instanceIndex(lua_State* L) {
     if (!lua_isnil(L, -1))
         return 1;
     lua_pop(L, 1);
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(3));
-    if (const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1)))
+    const ClassInfo* cls = upvalueClass(L);
+    if (const Variable* variable = cls->variableAt(L, 2))
         return runGetter(L, *variable, 1);
-    lua_pop(L, 1);
-    return indexBeyondVariables(L, upvalueClass(L));
+    return indexBeyondVariables(L, cls);
 }
 #endif
 
@@ -309,16 +296,18 @@ int instanceIndex(lua_State* L) {
     throw LuaError("variable '" + std::string(key) + "' of " + cls.name + " is read-only");
 }
 
-// __newindex (for LuaJIT behind the setters): a variable along the chain,
-// else the indexers.
+// __newindex (for LuaJIT behind the setters; upvalues: the class and its
+// flattened variables): a variable along the chain, else the indexers.
 int instanceNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    lua_settop(L, 3);
-    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
-        if (const Variable* variable = findVariable(S, cls->variablesRef)) {
+    if (lua_gettop(L) != 3)
+        lua_settop(L, 3);
+    const Variable* variable = cls->variableAt(L, 2);
+    return runEntry(L, *cls->entries, [cls, variable](lua_State* S, PendingResult& out) {
+        if (variable) {
             if (!variable->set)
                 readOnly(*cls, detail::stringAt(S, 2));
-            lua_remove(S, 2);
+            lua_replace(S, 2);
             return variable->set->invoke(S, 1, variable->site, out);
         }
         for (const ClassInfo* c = cls; c; c = c->base) {
@@ -482,10 +471,11 @@ int buildClassTable(lua_State* L, void* data) {
     // The interpreter calls a C __index more cheaply than a Lua one.
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
     lua_pushvalue(L, table);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, job->variablesRef);
-    lua_pushcclosure(L, instanceIndex, 3);
+    lua_pushcclosure(L, instanceIndex, 2);
     lua_setfield(L, table, "__index");
-    setClosure(L, table, "__newindex", instanceNewIndex, cls);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, instanceNewIndex, 1);
+    lua_setfield(L, table, "__newindex");
 #endif
     setClosure(L, table, "__tostring", objectToString, cls);
     if (cls->engine) {
@@ -662,13 +652,6 @@ const Variable* ClassInfo::findStatic(std::string_view key) const {
 }
 
 // ---- userdata ----------------------------------------------------------------------
-
-BoundObject* toBoundObject(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(BoundObject))
-        return nullptr;
-    auto* bound = static_cast<BoundObject*>(lua_touserdata(L, index));
-    return bound->magic == BoundObject::kMagic ? bound : nullptr;
-}
 
 ByteArray* toByteArray(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ByteArrayBox))
@@ -848,7 +831,8 @@ int makeAccessors(lua_State* L, void* data) {
 struct FlattenJob {
     const ClassInfo* cls;
     std::string_view name;
-    const Variable* variable;  // nearest along the chain, or null
+    const Variable* variable;   // nearest along the chain, or null
+    const char* key = nullptr;  // out: the interned name, kept alive by the tables
 };
 
 void setOrClear(lua_State* L, int tableRef, std::string_view name, bool present, auto pushValue) {
@@ -872,6 +856,9 @@ int flattenVariable(lua_State* L, void* data) {
                [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->getterRef); });
     setOrClear(L, job->cls->settersRef, job->name, v && v->set,
                [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->setterRef); });
+    lua_pushlstring(L, job->name.data(), job->name.size());
+    job->key = lua_tostring(L, -1);
+    lua_pop(L, 1);
     return 0;
 }
 
@@ -923,6 +910,19 @@ void ClassRegistry::flatten(const ClassInfo& cls, std::string_view name) {
     for (const ClassInfo* c = &cls; c && !job.variable; c = c->base)
         job.variable = c->findVariable(name);
     runOrThrow(L_, flattenVariable, &job);
+    // Lua strings are interned: the key's address names it. The variables
+    // table keeps the key alive while it is listed here.
+    auto& keys = const_cast<ClassInfo&>(cls).variableKeys;
+    auto found = std::find_if(keys.begin(), keys.end(),
+                              [&job](const auto& entry) { return entry.first == job.key; });
+    if (found != keys.end()) {
+        if (job.variable)
+            found->second = job.variable;
+        else
+            keys.erase(found);
+    } else if (job.variable) {
+        keys.emplace_back(job.key, job.variable);
+    }
 }
 
 const ClassInfo* ClassRegistry::classForObject(const Object& object,

@@ -97,6 +97,9 @@ struct ClassInfo {
     int settersRef = LUA_NOREF;
     int staticsRef = LUA_NOREF;
     EntryState* entries = nullptr;
+    // The nearest instance variable along the chain by the address of its
+    // interned Lua name (the variables table keeps the names alive).
+    std::vector<std::pair<const char*, const Variable*>> variableKeys;
     std::map<std::string, Variable, std::less<>> variables;
     std::map<std::string, Variable, std::less<>> statics;
     // obj[key] for keys that are no member: get (object, key), set (object, key, value).
@@ -110,6 +113,17 @@ struct ClassInfo {
     // A plain object's pointer (as this class) as the target class; null if unrelated.
     void* castTo(void* pointer, std::type_index target) const;
     const Variable* findVariable(std::string_view key) const;
+    // The instance variable named by the key at index, or null. Never raises.
+    const Variable* variableAt(lua_State* L, int index) const {
+        if (lua_type(L, index) != LUA_TSTRING)
+            return nullptr;
+        const char* key = lua_tolstring(L, index, nullptr);
+        for (const auto& [name, variable] : variableKeys) {
+            if (name == key)
+                return variable;
+        }
+        return nullptr;
+    }
     const Variable* findStatic(std::string_view key) const;
     void pushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef); }
 };
@@ -139,7 +153,12 @@ struct BoundObject {
 };
 
 // The userdata at index as a bound object, or null. Never raises.
-BoundObject* toBoundObject(lua_State* L, int index);
+inline BoundObject* toBoundObject(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(BoundObject))
+        return nullptr;
+    auto* bound = static_cast<BoundObject*>(lua_touserdata(L, index));
+    return bound->magic == BoundObject::kMagic ? bound : nullptr;
+}
 // The byte array at index (a byte array userdata), or null. Never raises.
 ByteArray* toByteArray(lua_State* L, int index);
 

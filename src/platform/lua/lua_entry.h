@@ -86,11 +86,28 @@ private:
 // data, a variable, a metamethod) count a level, and so does every protected
 // run, through which the binding layer calls back into Lua; entries of plain
 // functions that take and give only simple values count none of their own.
+//
+// A Lua error that unwinds an entry (a push that ran out of memory, inside a
+// script's pcall) skips its decrement. So each level also notes the C stack
+// frame it runs in: a level whose frame is not above the one entering now
+// cannot be its caller any more and is dropped.
 struct EntryState {
     static constexpr int kMaxDepth = 160;
 
     int depth = 0;
+    std::array<const void*, kMaxDepth + 2> frames{};
     std::array<PendingResult, kMaxDepth + 2> slots;
+
+    // Drops levels left by entries that a Lua error unwound; returns false
+    // when the nesting is at its bound.
+    bool enter(const void* frame) {
+        while (depth > 0 && !(frames[static_cast<std::size_t>(depth)] > frame))
+            --depth;
+        if (depth >= kMaxDepth)
+            return false;
+        frames[static_cast<std::size_t>(++depth)] = frame;
+        return true;
+    }
 };
 
 namespace detail {
@@ -111,9 +128,9 @@ int raiseTooDeep(lua_State* L);
 // leaves a pending result (it returns nothing, numbers or booleans).
 template <bool mayPend = true, class Body>
 int runEntry(lua_State* L, EntryState& state, const Body& body) {
-    if (state.depth >= EntryState::kMaxDepth)
+    if (!state.enter(__builtin_frame_address(0)))
         return detail::raiseTooDeep(L);
-    PendingResult& result = state.slots[static_cast<std::size_t>(++state.depth)];
+    PendingResult& result = state.slots[static_cast<std::size_t>(state.depth)];
     int count = detail::runGuarded(L, [&result, &body](lua_State* S) { return body(S, result); });
     if (count == detail::kRaiseError) {
         --state.depth;

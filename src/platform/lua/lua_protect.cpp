@@ -75,14 +75,12 @@ int protectedRun(lua_State* L, ProtectedFn fn, void* data, int nargs, int nresul
     // Each protected run is a level of nesting through the bindings; the
     // depth is restored after it, also when an error unwound entries inside.
     EntryState* entries = detail::entryStateOf(L);
-    if (entries && entries->depth >= EntryState::kMaxDepth) {
+    if (entries && !entries->enter(__builtin_frame_address(0))) {
         lua_pop(L, nargs);
         detail::pushTooDeep(L);
         return LUA_ERRRUN;
     }
-    const int depth = entries ? entries->depth : 0;
-    if (entries)
-        entries->depth = depth + 1;
+    const int depth = entries ? entries->depth - 1 : 0;
     Job job{fn, data};
     lua_pushlightuserdata(L, &applyKey);
     lua_rawget(L, LUA_REGISTRYINDEX);

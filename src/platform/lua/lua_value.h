@@ -402,6 +402,11 @@ struct LuaValue<T> {
     }
     static T* get(lua_State* L, int i, const CallSite& site) {
         const BoundObject* bound = toBoundObject(L, i);
+        if constexpr (!std::is_base_of_v<Object, T>) {
+            // The common case first: a plain object of exactly this class.
+            if (bound && bound->cls->type == typeid(T) && bound->pointer)
+                return static_cast<T*>(bound->pointer);
+        }
         if (!bound || !detail::boundIs<T>(*bound))
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         T* object = detail::boundPointer<T>(*bound);
