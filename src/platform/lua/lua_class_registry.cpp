@@ -318,9 +318,20 @@ int instanceNewIndex(lua_State* L) {
     });
 }
 
+// Raises (through an entry) the error for a class table's metamethod called
+// on something that is no table.
+int badClassSelf(lua_State* L, const ClassInfo* cls, const char* metamethod) {
+    return runEntry(L, *cls->entries, [cls, metamethod](lua_State* S, PendingResult&) -> int {
+        throw LuaError("bad self for " + cls->name + "." + metamethod +
+                       " (class table expected, got " + describe(S, 1) + ")");
+    });
+}
+
 int staticIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
     lua_settop(L, 2);
+    if (!lua_istable(L, 1))
+        return badClassSelf(L, cls, "__index");
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c != cls) {
             c->pushTable(L);
@@ -608,6 +619,11 @@ void CallSite::badArgument(lua_State* L, int index, std::string_view expected) c
     if (resolve)
         resolve(L)->badArgument(L, index, expected);
     const std::string got = describe(L, index);
+    if (kind == Kind::Variable && index == 1) {
+        // An instance variable reached with something else than an object.
+        throw LuaError("bad self for '" + member + "' of " + className + " (" +
+                       std::string(expected) + " expected, got " + got + ")");
+    }
     if (kind == Kind::Variable) {
         throw LuaError("invalid value for '" + member + "' of " + className + " (" +
                        std::string(expected) + " expected, got " + got + ")");
