@@ -22,6 +22,12 @@
 // first one whose count and Lua types fit is called, else "invalid arguments
 // to method: Class.member". Optional trailing arguments are forms with fewer
 // parameters. Conversions are those of lua_value.h.
+//
+// Each member becomes one lua_CFunction made for its forms at compile time.
+// A function known at compile time can be given as a template argument
+// (method<&T::Stop>("Stop"), staticFunction<&f>("F"), variable<&T::on>("on"))
+// and is then called directly, not through a stored pointer; a captureless
+// lambda is called the same way.
 
 #include <functional>
 #include <memory>

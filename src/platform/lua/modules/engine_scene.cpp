@@ -138,7 +138,7 @@ void registerTransform(ClassRegistry& registry) {
                       return static_cast<int>(
                           t.objectFor("childCount", Kind::Variable).children().size());
                   })
-        .method("GetChild", &childAt)
+        .method<&childAt>("GetChild")
         .method("Find",
                 [](ScriptTransform& t, const std::string& path) {
                     return TransformOf{t.objectFor("Find", Kind::Method).findChild(path)};
