@@ -93,6 +93,20 @@ struct Signature<R (C::*)(P...) const noexcept> : Signature<R (*)(P...)> {};
 
 // ---- results ---------------------------------------------------------------
 
+// Where a call that keeps nothing for later puts its (never) pending result.
+struct NoPending {};
+
+// Where a New puts its object: the userdata made for it beforehand.
+struct ReservedBox {
+    BoundObject* box;
+    bool shared = false;  // something else holds the object too
+};
+
+template <class T>
+inline constexpr bool isNewObject = false;
+template <class T>
+inline constexpr bool isNewObject<NewObject<T>> = true;
+
 template <class V>
 concept RawPushable = requires(lua_State* L, const V& value) {
     ValueOf<V>::rawPush(L, value);
@@ -148,7 +162,18 @@ inline constexpr bool isRawPushableResult = [] {
 template <class R, class Out>
 int deliver(lua_State* L, Out& out, R&& value) {
     using V = std::remove_cvref_t<R>;
-    if constexpr (isPlainNumber<V>) {
+    if constexpr (std::is_same_v<Out, ReservedBox>) {
+        // Nothing here allocates in Lua: the userdata exists already.
+        auto& object = value.object;
+        out.box->pointer = object.get();
+        if constexpr (std::is_polymorphic_v<typename V::Element>)
+            out.box->identity = dynamic_cast<const void*>(object.get());
+        else
+            out.box->identity = object.get();
+        out.shared = object.use_count() != 1;  // then the caller caches it
+        out.box->owner = std::move(object);
+        return 0;
+    } else if constexpr (isPlainNumber<V>) {
         ValueOf<V>::rawPush(L, value);
         return 1;
     } else if constexpr (!isRawPushableResult<V>) {
@@ -311,9 +336,6 @@ inline constexpr bool resultMayPend =
     !std::is_void_v<typename Signature<F>::Result> &&
     !isPlainNumber<std::remove_cvref_t<typename Signature<F>::Result>>;
 
-// Where a call that keeps nothing for later puts its (never) pending result.
-struct NoPending {};
-
 [[noreturn]] void throwNoOverload(int count);
 
 [[noreturn]] void throwInvalidArguments(const CallSite& site);
@@ -328,6 +350,10 @@ struct BoundFunction final : FunctionRecord {
     explicit BoundFunction(std::tuple<C...> f) : forms(std::move(f)) {}
 
     static int entry(lua_State* L) {
+        if constexpr (makesNewObjects) {
+            if (const ClassInfo* cls = record(L)->newClass)
+                return newObjectEntry(L, cls);
+        }
         if constexpr (stateless) {
             // Nothing to read from the record unless a call fails.
             const int count = runGuarded(L, dispatchStateless);
@@ -342,7 +368,38 @@ struct BoundFunction final : FunctionRecord {
         }
     }
 
+    // Every form gives a NewObject (construct<T>()).
+    static constexpr bool makesNewObjects = (isNewObject<typename Signature<C>::Result> && ...);
+
+    // Whether every form's object is exactly of that type.
+    static bool allMake(const std::type_info& type) {
+        if constexpr (makesNewObjects)
+            return ((typeid(typename Signature<C>::Result::Element) == type) && ...);
+        else
+            return false;
+    }
+
 private:
+    // New: the userdata is made before the C++ object, while no C++ object
+    // lives that a memory error could skip; the call then fills it in.
+    static int newObjectEntry(lua_State* L, const ClassInfo* cls) {
+        const int count = lua_gettop(L);
+        ReservedBox out{reservePlainBox(L, cls)};
+        runEntry<false>(L, *cls->entries, [count, &out](lua_State* S, PendingResult&) {
+            record(S)->dispatch(S, count, out);  // the box waits above the arguments
+            return 0;
+        });
+        lua_settop(L, count + 1);
+        if (!out.shared)
+            return 1;
+        // Something else holds the object too: it may come back from C++.
+        const int cached = runGuarded(L, [count, &out](lua_State* S) {
+            cacheBox(S, count + 1, *out.box);
+            return 1;
+        });
+        return cached == kRaiseError ? lua_error(L) : 1;
+    }
+
     // Captureless callables giving numbers, booleans or nothing: such a call
     // keeps nothing for later and reads its record only when it fails.
     static constexpr bool stateless =
@@ -388,8 +445,14 @@ private:
         return true;
     }
 
-    int dispatch(lua_State* L, PendingResult& out) const {
-        const int count = lua_gettop(L);
+    template <class Out>
+    int dispatch(lua_State* L, Out& out) const {
+        return dispatch(L, lua_gettop(L), out);
+    }
+
+    // count: the values of the call (any above them are the caller's).
+    template <class Out>
+    int dispatch(lua_State* L, int count, Out& out) const {
         if constexpr (sizeof...(C) == 1) {
             using Shape = ShapeOf<std::tuple_element_t<0, std::tuple<C...>>>;
             if (count != Shape::arity)
@@ -404,14 +467,13 @@ private:
         }
     }
 
-    template <std::size_t... I>
-    void tryForms(lua_State* L, int count, PendingResult& out, int& pushed,
-                  std::index_sequence<I...>) const {
+    template <class Out, std::size_t... I>
+    void tryForms(lua_State* L, int count, Out& out, int& pushed, std::index_sequence<I...>) const {
         (tryForm<I>(L, count, out, pushed) || ...);
     }
 
-    template <std::size_t I>
-    bool tryForm(lua_State* L, int count, PendingResult& out, int& pushed) const {
+    template <std::size_t I, class Out>
+    bool tryForm(lua_State* L, int count, Out& out, int& pushed) const {
         using Shape = ShapeOf<std::tuple_element_t<I, std::tuple<C...>>>;
         if (count != Shape::arity || !Shape::matches(L, 1))
             return false;
@@ -563,7 +625,13 @@ public:
     // New: callables (or overloads) returning std::shared_ptr<T>; see construct().
     template <class F>
     ClassBinder& constructor(F&& fn) {
-        return function("New", CallSite::Kind::Constructor, std::forward<F>(fn));
+        auto& record = addFunction("New", CallSite::Kind::Constructor, std::forward<F>(fn));
+        using Record = std::remove_reference_t<decltype(record)>;
+        if constexpr (Record::makesNewObjects && !std::is_base_of_v<Object, T>) {
+            if (record.allMake(typeid(T)))
+                record.newClass = &cls_;
+        }
+        return *this;
     }
 
     template <class G, class S>
@@ -640,11 +708,17 @@ public:
 private:
     template <class F>
     ClassBinder& function(std::string_view name, CallSite::Kind kind, F&& fn) {
+        addFunction(name, kind, std::forward<F>(fn));
+        return *this;
+    }
+
+    template <class F>
+    auto& addFunction(std::string_view name, CallSite::Kind kind, F&& fn) {
         auto& record = registry_.addFunction(detail::makeFunction<T>(std::forward<F>(fn)));
         record.site = CallSite{cls_.name, std::string(name), kind};
         detail::setMemberFunction(registry_.state(), cls_.tableRef, name,
                                   &std::remove_reference_t<decltype(record)>::entry, &record);
-        return *this;
+        return record;
     }
 
     void addVariable(bool isStatic, std::string_view name, std::unique_ptr<Form> get,

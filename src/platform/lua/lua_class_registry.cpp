@@ -729,6 +729,15 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     return bound;
 }
 
+BoundObject* reservePlainBox(lua_State* L, const ClassInfo* cls) {
+    auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
+    bound->cls = cls;
+    bound->cached = false;
+    cls->pushTable(L);
+    lua_setmetatable(L, -2);
+    return bound;
+}
+
 namespace {
 int cacheTop(lua_State* L, void* identity) {
     const int cache = pushCache(L);

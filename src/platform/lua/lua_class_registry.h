@@ -17,6 +17,8 @@
 
 namespace keel::platform {
 
+struct ClassInfo;
+
 // Where a converted value is used: for error texts.
 struct CallSite {
     enum class Kind { Method, Static, Constructor, Variable };
@@ -66,6 +68,8 @@ public:
 struct FunctionRecord {
     CallSite site;  // first: upvalueSite reads it
     EntryState* entries = nullptr;
+    // New of a plain class whose forms all make exactly that class's objects.
+    const ClassInfo* newClass = nullptr;
 
     virtual ~FunctionRecord() = default;
 };
@@ -174,6 +178,8 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
 // Puts the userdata at index (a plain object's box) into the cache. Throws
 // LuaError when out of memory.
 void cacheBox(lua_State* L, int index, BoundObject& box);
+// Pushes an empty box of cls, not cached, to be filled in. May raise.
+BoundObject* reservePlainBox(lua_State* L, const ClassInfo* cls);
 
 // Every class and library member of one VM.
 class ClassRegistry {

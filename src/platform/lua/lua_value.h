@@ -508,6 +508,7 @@ struct LuaValue<std::shared_ptr<T>> {
 // userdata cache until C++ takes a shared pointer back.
 template <class T>
 struct NewObject {
+    using Element = T;
     // Mutable: pushing moves it into the userdata.
     mutable std::shared_ptr<T> object;
 };

@@ -142,6 +142,27 @@ TEST_F(HostileCalls, MetamethodsAndMembersRefuseWrongReceiversWithLuaErrors) {
     EXPECT_EQ(text("return tostring(lamp)"), "Lamp lamp");
 }
 
+TEST_F(HostileCalls, MembersBoundAtCompileTimeNameTheirFailures) {
+    auto doomed = std::make_unique<Lamp>();
+    setGlobal("doomed", *doomed);
+    doomed.reset();
+    const HostileRow rows[] = {
+        {"doomed:Toggle()", "attempt to call Toggle on a destroyed Lamp"},
+        {"doomed:Label()", "attempt to call Label on a destroyed Lamp"},
+        {"return doomed.on", "attempt to index on on a nil value"},
+        {"doomed.on = true", "attempt to index on on a nil value"},
+        {"lamp.on = 1", "invalid value for 'on' of Lamp (boolean expected, got number)"},
+        {"lamp:Toggle(1)", "no overload for method takes '2' arguments"},
+        {"Bulb.Watts(Bytes)", "bad argument #1 to 'Bulb.Watts' (Bulb expected, got byte array)"},
+    };
+    for (const HostileRow& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(errorOf(row.code), row.error);
+    }
+    run("lamp:Toggle() lamp.on = not lamp.on");
+    EXPECT_FALSE(lamp.on);
+}
+
 // ---- nesting through the bindings -----------------------------------------
 
 class Nesting : public testing::LuaFixture {
