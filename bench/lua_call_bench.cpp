@@ -10,7 +10,8 @@
 // a userdata of RawCounter's size, with RawCounter's mark and a live object.
 //
 // Both sides run in one process, pair after pair, several rounds; at the end
-// the ratio bound / hand-written of each shape's fastest round is printed.
+// the ratio bound / hand-written of each shape's fastest round (CPU time per
+// call, so that a busy machine disturbs it less) is printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
