@@ -165,13 +165,13 @@ int deliver(lua_State* L, Out& out, R&& value) {
     if constexpr (std::is_same_v<Out, ReservedBox>) {
         // Nothing here allocates in Lua: the userdata exists already.
         auto& object = value.object;
-        out.box->pointer = object.get();
         if constexpr (std::is_polymorphic_v<typename V::Element>)
             out.box->identity = dynamic_cast<const void*>(object.get());
         else
             out.box->identity = object.get();
         out.shared = object.use_count() != 1;  // then the caller caches it
-        out.box->owner = std::move(object);
+        void* pointer = object.get();
+        out.box->owner = std::shared_ptr<void>(std::move(object), pointer);
         return 0;
     } else if constexpr (isPlainNumber<V>) {
         ValueOf<V>::rawPush(L, value);

@@ -125,9 +125,8 @@ int sharedEquality(lua_State* L) {
 
 int collectBound(lua_State* L) {
     if (BoundObject* bound = toBoundObject(L, 1)) {
-        bound->owner.reset();
-        bound->pointer = nullptr;
         bound->magic = 0;
+        bound->owner.reset();
     }
     return 0;
 }
@@ -700,7 +699,6 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     if (fresh) {
         auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
         bound->cls = cls;
-        bound->pointer = pointer;
         bound->identity = identity;
         bound->cached = false;
         cls->pushTable(L);
@@ -711,14 +709,13 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     lua_pushlightuserdata(L, const_cast<void*>(identity));
     lua_rawget(L, cache);
     if (const BoundObject* cached = toBoundObject(L, -1);
-        cached && cached->cls == cls && cached->pointer == pointer) {
+        cached && cached->cls == cls && cached->pointer() == pointer) {
         lua_remove(L, cache);
         return nullptr;
     }
     lua_pop(L, 1);
     auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
     bound->cls = cls;
-    bound->pointer = pointer;
     bound->identity = identity;
     cls->pushTable(L);
     lua_setmetatable(L, -2);

@@ -148,8 +148,10 @@ struct BoundObject {
         ObjectId id{};         // engine objects
         const void* identity;  // plain objects: the cache key (complete object)
     };
-    void* pointer = nullptr;  // plain objects, typed as cls
+    // Plain objects: the owning pointer, pointing at the object typed as cls.
     std::shared_ptr<void> owner;
+
+    void* pointer() const { return owner.get(); }
 
     // The live engine object, or null once it is destroyed.
     Object* engineObject() const { return ObjectTable::shared().find(id); }
@@ -170,7 +172,8 @@ ByteArray* toByteArray(lua_State* L, int index);
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
 void rawPushByteArray(lua_State* L, const ByteArray& bytes);
 // A box for a plain object, already cached and with its metatable, whose
-// owner the caller fills; or the cached userdata (returns null then). fresh:
+// owner the caller fills (pointing at pointer); or the cached userdata
+// (returns null then). fresh:
 // the object is new and known to no other userdata, so the box is made at
 // once and left out of the cache (see BoundObject::cached).
 BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,

@@ -129,7 +129,7 @@ T* boundPointer(const BoundObject& bound) {
         Object* object = bound.cls->engine ? bound.engineObject() : nullptr;
         return object ? dynamic_cast<T*>(object) : nullptr;
     } else {
-        return static_cast<T*>(bound.cls->castTo(bound.pointer, typeid(T)));
+        return static_cast<T*>(bound.cls->castTo(bound.pointer(), typeid(T)));
     }
 }
 
@@ -153,7 +153,7 @@ void rawPushShared(lua_State* L, Pointer&& object, bool fresh = false) {
     if (!cls)
         luaL_error(L, "this object's class is not registered for scripts");
     if (BoundObject* box = rawPushPlainBox(L, identity, pointer, cls, fresh))
-        box->owner = std::forward<Pointer>(object);
+        box->owner = std::shared_ptr<void>(std::forward<Pointer>(object), pointer);
 }
 
 }  // namespace detail
@@ -404,8 +404,8 @@ struct LuaValue<T> {
         const BoundObject* bound = toBoundObject(L, i);
         if constexpr (!std::is_base_of_v<Object, T>) {
             // The common case first: a plain object of exactly this class.
-            if (bound && bound->cls->type == typeid(T) && bound->pointer)
-                return static_cast<T*>(bound->pointer);
+            if (bound && bound->cls->type == typeid(T) && bound->pointer())
+                return static_cast<T*>(bound->pointer());
         }
         if (!bound || !detail::boundIs<T>(*bound))
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));

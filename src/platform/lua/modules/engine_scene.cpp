@@ -88,8 +88,8 @@ void vectorVariable(ClassBinder<ScriptTransform>& binder, const char* name, Get 
 // "name (Transform)", or nil once the scene object is gone.
 int transformToString(lua_State* L) {
     const BoundObject* bound = toBoundObject(L, 1);
-    const auto* transform = bound ? static_cast<const ScriptTransform*>(
-                                        bound->cls->castTo(bound->pointer, typeid(ScriptTransform)))
+    const auto* transform = bound ? static_cast<const ScriptTransform*>(bound->cls->castTo(
+                                        bound->pointer(), typeid(ScriptTransform)))
                                   : nullptr;
     const SceneObject* object = transform ? transform->object() : nullptr;
     if (!object) {
