@@ -72,8 +72,8 @@ void registerABManager(platform::ClassRegistry& registry) {
         .readOnly("Manifest", &ABManager::Manifest)
         .variable("LoadUseWWW", &ABManager::LoadUseWWW, &ABManager::setLoadUseWWW)
         .variable("memoryLoad", &ABManager::memoryLoad, &ABManager::setMemoryLoad)
-        .method("GetABSync", &ABManager::GetABSync)
-        .method("UnLoadAll", &ABManager::UnLoadAll)
+        .method<&ABManager::GetABSync>("GetABSync")
+        .method<&ABManager::UnLoadAll>("UnLoadAll")
         .method(
             "LoadAssetAsync",
             [](ABManager& m, std::string_view bundle, std::string asset, platform::AssetType type) {
@@ -87,31 +87,31 @@ void registerABManager(platform::ClassRegistry& registry) {
                     [](ABManager& m, std::string_view bundle, std::string scene, bool isAdditive) {
                         return m.LoadSceneAsync(bundle, std::move(scene), isAdditive);
                     }))
-        .method("SetCache", &ABManager::SetCache)
-        .method("SetStayTime", &ABManager::SetStayTime)
+        .method<&ABManager::SetCache>("SetCache")
+        .method<&ABManager::SetStayTime>("SetStayTime")
         .method("SetUnload",
                 platform::overloads(
                     [](ABManager& m, std::string_view name, bool mode) { m.SetUnload(name, mode); },
                     [](ABManager& m, std::string_view name, bool mode, bool includeDeps) {
                         m.SetUnload(name, mode, includeDeps);
                     }))
-        .method("IsPreloadDone", &ABManager::IsPreloadDone)
+        .method<&ABManager::IsPreloadDone>("IsPreloadDone")
         .method("SetABLife",
                 platform::overloads(
                     [](ABManager& m, const PreloadDic* dic) { setABLife(m, dic, true); },
                     [](ABManager& m, const PreloadDic* dic, bool preload) {
                         setABLife(m, dic, preload);
                     }))
-        .method("ReleaseCache", &ABManager::ReleaseCache)
+        .method<&ABManager::ReleaseCache>("ReleaseCache")
         .method("RefAB", [](ABManager& m, std::string_view name) { m.RefAB(name); })
         .method("UnRefAB", [](ABManager& m, std::string_view name) { m.UnRefAB(name); })
-        .method("Dump", &ABManager::Dump);
+        .method<&ABManager::Dump>("Dump");
 }
 
 void registerABRef(platform::ClassRegistry& registry) {
     platform::ClassBinder<ABRef>(registry, "ABRef")
         .base<platform::Component>()
-        .method("getAb", &ABRef::getAb)
+        .method<&ABRef::getAb>("getAb")
         .method("setAb", platform::overloads(
                              [](ABRef& holder, const std::string& value) { holder.setAb(value); },
                              [](ABRef& holder, const std::string& value, bool autoref) {

@@ -49,7 +49,7 @@ bool checkEmpty(LuaAny value) {
 }
 
 void registerFileOperations(platform::LibraryBinder& lib) {
-    lib.function("SetOnDiskFull", &setOnDiskFull)
+    lib.function<&setOnDiskFull>("SetOnDiskFull")
         .function("GetDid", [] { return platform::Device::current().deviceId; })
         .function("SaveFile", platform::overloads(
                                   [](const std::string& path, std::string_view text) {
@@ -58,11 +58,11 @@ void registerFileOperations(platform::LibraryBinder& lib) {
                                   [](const std::string& path, const ByteArray& bytes) {
                                       return LuaUtils::SaveFile(path, readOnly(bytes));
                                   }))
-        .function("CopyFile", &LuaUtils::CopyFile)
-        .function("CreateDirectory", &LuaUtils::CreateDirectory)
-        .function("DirectoryExists", &LuaUtils::DirectoryExists)
-        .function("FileExists", &LuaUtils::FileExists)
-        .function("DeleteFile", &LuaUtils::DeleteFile)
+        .function<&LuaUtils::CopyFile>("CopyFile")
+        .function<&LuaUtils::CreateDirectory>("CreateDirectory")
+        .function<&LuaUtils::DirectoryExists>("DirectoryExists")
+        .function<&LuaUtils::FileExists>("FileExists")
+        .function<&LuaUtils::DeleteFile>("DeleteFile")
         .function("DeleteDirectory",
                   platform::overloads(
                       [](const std::string& path) { return LuaUtils::DeleteDirectory(path); },
@@ -71,8 +71,8 @@ void registerFileOperations(platform::LibraryBinder& lib) {
                       }))
         .function("ReadAllBytes",
                   [](const std::string& path) { return toByteArray(LuaUtils::ReadAllBytes(path)); })
-        .function("ReadAllText", &LuaUtils::ReadAllText)
-        .function("CheckEmpty", &checkEmpty);
+        .function<&LuaUtils::ReadAllText>("ReadAllText")
+        .function<&checkEmpty>("CheckEmpty");
 }
 
 void registerValueOperations(platform::LibraryBinder& lib) {
@@ -82,12 +82,12 @@ void registerValueOperations(platform::LibraryBinder& lib) {
                                      [](const ByteArray& src, const ByteArray& key) {
                                          LuaUtils::XorByte(src.span(), readOnly(key));
                                      }))
-        .function("IntLeft", &LuaUtils::IntLeft)
-        .function("IntRight", &LuaUtils::IntRight)
-        .function("IntAnd", &LuaUtils::IntAnd)
-        .function("IntOr", &LuaUtils::IntOr)
-        .function("IntXor", &LuaUtils::IntXor)
-        .function("Rand", &LuaUtils::Rand);
+        .function<&LuaUtils::IntLeft>("IntLeft")
+        .function<&LuaUtils::IntRight>("IntRight")
+        .function<&LuaUtils::IntAnd>("IntAnd")
+        .function<&LuaUtils::IntOr>("IntOr")
+        .function<&LuaUtils::IntXor>("IntXor")
+        .function<&LuaUtils::Rand>("Rand");
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace keel {
 void registerGameMgr(platform::ClassRegistry& registry) {
     platform::ClassBinder<GameMgr>(registry, "GameMgr")
         .base<platform::Component>()
-        .method("GetIp", &GameMgr::GetIp)
-        .method("GetPort", &GameMgr::GetPort)
-        .method("GetVer", &GameMgr::GetVer)
+        .method<&GameMgr::GetIp>("GetIp")
+        .method<&GameMgr::GetPort>("GetPort")
+        .method<&GameMgr::GetVer>("GetVer")
         .variable("luaData", &GameMgr::luaData, &GameMgr::setLuaData)
         .staticVariable(
             "Active", [] { return GameMgr::Active; },

@@ -100,8 +100,8 @@ void registerSceneObject(ClassRegistry& registry) {
         .readOnly("activeSelf", [](SceneObject& o) { return o.activeSelf(); })
         .readOnly("activeInHierarchy", [](SceneObject& o) { return o.activeInHierarchy(); })
         .method("SetActive", [](SceneObject& o, bool active) { o.setActive(active); })
-        .method("GetComponent", &componentNamed)
-        .method("AddComponent", &addComponentNamed)
+        .method<&componentNamed>("GetComponent")
+        .method<&addComponentNamed>("AddComponent")
         .method("FindChild",
                 [](SceneObject& o, const std::string& path) { return o.findChild(path); })
         .toText([](SceneObject& o) { return o.name(); });

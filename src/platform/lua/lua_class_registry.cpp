@@ -1,5 +1,6 @@
 #include "platform/lua/lua_class_registry.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,7 @@ char cacheKey;
 char byteArrayMetaKey;
 char equalityKey;
 char collectorKey;
-char indexFactoryKey;
+char accessFactoryKey;
 
 struct ByteArrayBox {
     static constexpr std::uint64_t kMagic = 0x4b65656c42797431ull;
@@ -124,9 +125,8 @@ int sharedEquality(lua_State* L) {
 
 int collectBound(lua_State* L) {
     if (BoundObject* bound = toBoundObject(L, 1)) {
-        bound->owner.reset();
-        bound->pointer = nullptr;
         bound->magic = 0;
+        bound->owner.reset();
     }
     return 0;
 }
@@ -136,17 +136,26 @@ void setFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
     lua_setfield(L, table, name);
 }
 
-// The objects' __index: a method (any value of the class table) is found by a
-// plain table read, which the VM can compile; everything else (variables, base
-// classes, indexers) goes to the class's C fallback.
-constexpr char kIndexFactory[] = R"(
+// For LuaJIT, the objects' __index and __newindex are Lua functions, which
+// its compiler traces: a method (any value of the class table) and a variable
+// (its getter or setter, a C function) are found by plain table reads; only
+// the rest (base classes, indexers, errors) goes to the class's C fallback.
+constexpr char kAccessFactory[] = R"(
 local rawget = rawget
-return function(methods, fallback)
-    return function(self, key)
+return function(methods, getters, indexFallback, setters, newIndexFallback)
+    local function index(self, key)
         local found = rawget(methods, key)
         if found ~= nil then return found end
-        return fallback(self, key)
+        local get = rawget(getters, key)
+        if get ~= nil then return get(self) end
+        return indexFallback(self, key)
     end
+    local function newIndex(self, key, value)
+        local set = rawget(setters, key)
+        if set ~= nil then return set(self, value) end
+        return newIndexFallback(self, key, value)
+    end
+    return index, newIndex
 end
 )";
 
@@ -182,8 +191,8 @@ int installShared(lua_State* L, void* registry) {
     lua_pushcfunction(L, luaEntry<collectBound>);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
-    lua_pushlightuserdata(L, &indexFactoryKey);
-    if (luaL_loadbuffer(L, kIndexFactory, sizeof(kIndexFactory) - 1, "=(class index)") != 0)
+    lua_pushlightuserdata(L, &accessFactoryKey);
+    if (luaL_loadbuffer(L, kAccessFactory, sizeof(kAccessFactory) - 1, "=(class access)") != 0)
         lua_error(L);
     lua_call(L, 0, 1);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -198,61 +207,130 @@ int pushCache(lua_State* L) {
 
 // ---- class tables ----------------------------------------------------------
 
-// The variable named by the string key at index 2, on the class or its bases
-// (statics: the class variables); none for other keys.
-const Variable* findInChain(lua_State* L, const ClassInfo* cls, bool statics) {
+// The static variable named by the key at index 2 of c itself, or null.
+const Variable* findOwnStatic(lua_State* L, const ClassInfo* c) {
     if (lua_type(L, 2) != LUA_TSTRING)
         return nullptr;
-    const std::string_view key = detail::stringAt(L, 2);
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        if (const Variable* variable = statics ? c->findStatic(key) : c->findVariable(key))
-            return variable;
-    }
-    return nullptr;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, c->staticsRef);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return variable;
 }
 
-int instanceIndex(lua_State* L) {
-    const ClassInfo* cls = upvalueClass(L);
-    for (const ClassInfo* c = cls; c; c = c->base) {
+// Pushes the value at the key (index 2) in the class tables from `from` up
+// the chain; true when one is not nil (left on the stack), else nothing is
+// left. Never raises.
+bool findInTables(lua_State* L, const ClassInfo* from) {
+    for (const ClassInfo* c = from; c; c = c->base) {
         c->pushTable(L);
         lua_pushvalue(L, 2);
         lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return 1;
+        if (!lua_isnil(L, -1)) {
+            lua_remove(L, -2);
+            return true;
+        }
         lua_pop(L, 2);
     }
-    if (const Variable* variable = findInChain(L, cls, false))
-        return variable->get->invoke(L, 1, variable->site);
+    return false;
+}
+
+int runGetter(lua_State* L, const Variable& variable, int base) {
+    return runEntry(L, *variable.entries, [&variable, base](lua_State* S, PendingResult& out) {
+        return variable.get->invoke(S, base, variable.site, out);
+    });
+}
+
+// A variable's getter (self) and setter (self, value) as C functions.
+int variableGet(lua_State* L) {
+    return runGetter(L, *static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1))), 1);
+}
+
+int variableSet(lua_State* L) {
+    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return runEntry(L, *variable->entries, [variable](lua_State* S, PendingResult& out) {
+        return variable->set->invoke(S, 1, variable->site, out);
+    });
+}
+
+// After the class's own table and its variables: the base classes' tables,
+// then indexers, else nil.
+int indexBeyondVariables(lua_State* L, const ClassInfo* cls) {
+    if (findInTables(L, cls->base))
+        return 1;
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.get && c->indexer.get->matches(L, 1))
-            return c->indexer.get->invoke(L, 1, c->indexer.site);
+            return runGetter(L, c->indexer, 1);
     }
     lua_pushnil(L);
     return 1;
 }
 
+#if defined(KEEL_LUA_luajit)
+// The C part of LuaJIT's __index (behind the own table and the getters).
+int instanceIndexFallback(lua_State* L) {
+    lua_settop(L, 2);
+    return indexBeyondVariables(L, upvalueClass(L));
+}
+#else
+// The whole __index as one C function (upvalues: the class, its table, its
+// flattened variables): the own table, the variables along the chain, the
+// base classes' tables, the indexers.
+int instanceIndex(lua_State* L) {
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    const ClassInfo* cls = upvalueClass(L);
+    if (const Variable* variable = cls->variableAt(L, 2))
+        return runGetter(L, *variable, 1);
+    return indexBeyondVariables(L, cls);
+}
+#endif
+
 [[noreturn]] void readOnly(const ClassInfo& cls, std::string_view key) {
     throw LuaError("variable '" + std::string(key) + "' of " + cls.name + " is read-only");
 }
 
+// __newindex (for LuaJIT behind the setters; upvalues: the class and its
+// flattened variables): a variable along the chain, else the indexers.
 int instanceNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (const Variable* variable = findInChain(L, cls, false)) {
-        if (!variable->set)
-            readOnly(*cls, detail::stringAt(L, 2));
-        lua_remove(L, 2);
-        return variable->set->invoke(L, 1, variable->site);
-    }
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        if (c->indexer.set && c->indexer.set->matches(L, 1))
-            return c->indexer.set->invoke(L, 1, c->indexer.site);
-    }
-    throw LuaError("cannot set " + keyText(L, 2) + " on a " + cls->name);
+    if (lua_gettop(L) != 3)
+        lua_settop(L, 3);
+    const Variable* variable = cls->variableAt(L, 2);
+    return runEntry(L, *cls->entries, [cls, variable](lua_State* S, PendingResult& out) {
+        if (variable) {
+            if (!variable->set)
+                readOnly(*cls, detail::stringAt(S, 2));
+            lua_replace(S, 2);
+            return variable->set->invoke(S, 1, variable->site, out);
+        }
+        for (const ClassInfo* c = cls; c; c = c->base) {
+            if (c->indexer.set && c->indexer.set->matches(S, 1))
+                return c->indexer.set->invoke(S, 1, c->indexer.site, out);
+        }
+        throw LuaError("cannot set " + keyText(S, 2) + " on a " + cls->name);
+    });
+}
+
+// Raises (through an entry) the error for a class table's metamethod called
+// on something that is no table.
+int badClassSelf(lua_State* L, const ClassInfo* cls, const char* metamethod) {
+    return runEntry(L, *cls->entries, [cls, metamethod](lua_State* S, PendingResult&) -> int {
+        throw LuaError("bad self for " + cls->name + "." + metamethod +
+                       " (class table expected, got " + describe(S, 1) + ")");
+    });
 }
 
 int staticIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    const bool named = lua_type(L, 2) == LUA_TSTRING;
+    lua_settop(L, 2);
+    if (!lua_istable(L, 1))
+        return badClassSelf(L, cls, "__index");
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c != cls) {
             c->pushTable(L);
@@ -262,8 +340,8 @@ int staticIndex(lua_State* L) {
                 return 1;
             lua_pop(L, 2);
         }
-        if (const Variable* variable = named ? c->findStatic(detail::stringAt(L, 2)) : nullptr)
-            return variable->get->invoke(L, lua_gettop(L) + 1, variable->site);
+        if (const Variable* variable = findOwnStatic(L, c))
+            return runGetter(L, *variable, 3);
     }
     lua_pushnil(L);
     return 1;
@@ -276,40 +354,67 @@ int rawSet(lua_State* L, void*) {
 
 int staticNewIndex(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    if (const Variable* variable = findInChain(L, cls, true)) {
-        if (!variable->set)
-            readOnly(*cls, detail::stringAt(L, 2));
-        lua_remove(L, 1);
-        lua_remove(L, 1);
-        return variable->set->invoke(L, 1, variable->site);
-    }
-    // Scripts may add their own fields to class tables.
     lua_settop(L, 3);
-    if (protectedRun(L, rawSet, nullptr, 3, 0) != 0)
-        throw LuaError(popErrorText(L));
-    return 0;
+    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
+        const Variable* variable = nullptr;
+        for (const ClassInfo* c = cls; c && !variable; c = c->base)
+            variable = findOwnStatic(S, c);
+        if (variable) {
+            if (!variable->set)
+                readOnly(*cls, detail::stringAt(S, 2));
+            return variable->set->invoke(S, 3, variable->site, out);
+        }
+        // Scripts may add their own fields to class tables.
+        if (!lua_istable(S, 1)) {
+            throw LuaError("bad self for " + cls->name + ".__newindex (class table expected, got " +
+                           describe(S, 1) + ")");
+        }
+        if (protectedRun(S, rawSet, nullptr, 3, 0) != 0)
+            throw LuaError(popErrorText(S));
+        return 0;
+    });
+}
+
+int pushClassName(lua_State* L, const ClassInfo* const& cls) {
+    lua_pushlstring(L, cls->name.data(), cls->name.size());
+    return 1;
+}
+
+int pushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+bool isOfClass(const ClassInfo* objectClass, const ClassInfo* cls) {
+    for (const ClassInfo* c = objectClass; c; c = c->base) {
+        if (c == cls)
+            return true;
+    }
+    return false;
 }
 
 int objectToString(lua_State* L) {
     const ClassInfo* cls = upvalueClass(L);
-    const BoundObject* bound = toBoundObject(L, 1);
-    if (bound && bound->dead()) {
-        lua_pushnil(L);
-        return 1;
-    }
-    for (const ClassInfo* c = cls; c && bound; c = c->base) {
-        if (c->toText) {
-            pushStringProtected(L, c->toText(L, 1));
+    lua_settop(L, 1);
+    return runEntry(L, *cls->entries, [cls](lua_State* S, PendingResult& out) {
+        const BoundObject* bound = toBoundObject(S, 1);
+        if (!bound || !isOfClass(bound->cls, cls)) {
+            throw LuaError("bad self for " + cls->name + ".__tostring (" + cls->name +
+                           " expected, got " + describe(S, 1) + ")");
+        }
+        if (bound->dead()) {
+            lua_pushnil(S);
             return 1;
         }
-    }
-    pushStringProtected(L, cls->name);
-    return 1;
-}
-
-int memberCall(lua_State* L) {
-    const auto* member = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
-    return member->dispatch(L);
+        for (const ClassInfo* c = cls; c; c = c->base) {
+            if (c->toText) {
+                out.emplace<std::string, &pushText>(c->toText(S, 1));
+                return 0;
+            }
+        }
+        out.emplace<const ClassInfo*, &pushClassName>(cls);
+        return 0;
+    });
 }
 
 void setClosure(lua_State* L, int table, const char* name, lua_CFunction fn, const void* up) {
@@ -344,7 +449,11 @@ void pushPathParent(lua_State* L, std::string_view path, std::string_view* last)
 struct TableJob {
     ClassInfo* cls;
     std::string_view path;
-    int ref;
+    int ref = LUA_NOREF;
+    int variablesRef = LUA_NOREF;
+    int gettersRef = LUA_NOREF;
+    int settersRef = LUA_NOREF;
+    int staticsRef = LUA_NOREF;
 };
 
 int buildClassTable(lua_State* L, void* data) {
@@ -352,14 +461,33 @@ int buildClassTable(lua_State* L, void* data) {
     const ClassInfo* cls = job->cls;
     lua_newtable(L);
     const int table = lua_gettop(L);
-    pushRegistryValue(L, &indexFactoryKey);
+    for (int* ref : {&job->variablesRef, &job->gettersRef, &job->settersRef, &job->staticsRef}) {
+        lua_newtable(L);
+        *ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+#if defined(KEEL_LUA_luajit)
+    pushRegistryValue(L, &accessFactoryKey);
     lua_pushvalue(L, table);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->gettersRef);
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_pushcclosure(L, luaEntry<instanceIndex>, 1);
-    lua_call(L, 2, 1);
+    lua_pushcclosure(L, instanceIndexFallback, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, job->settersRef);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, instanceNewIndex, 1);
+    lua_call(L, 5, 2);
+    lua_setfield(L, table, "__newindex");
     lua_setfield(L, table, "__index");
-    setClosure(L, table, "__newindex", luaEntry<instanceNewIndex>, cls);
-    setClosure(L, table, "__tostring", luaEntry<objectToString>, cls);
+#else
+    // The interpreter calls a C __index more cheaply than a Lua one.
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushvalue(L, table);
+    lua_pushcclosure(L, instanceIndex, 2);
+    lua_setfield(L, table, "__index");
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, instanceNewIndex, 1);
+    lua_setfield(L, table, "__newindex");
+#endif
+    setClosure(L, table, "__tostring", objectToString, cls);
     if (cls->engine) {
         pushRegistryValue(L, &equalityKey);
         lua_setfield(L, table, "__eq");
@@ -369,8 +497,8 @@ int buildClassTable(lua_State* L, void* data) {
     }
     lua_newtable(L);
     const int statics = lua_gettop(L);
-    setClosure(L, statics, "__index", luaEntry<staticIndex>, cls);
-    setClosure(L, statics, "__newindex", luaEntry<staticNewIndex>, cls);
+    setClosure(L, statics, "__index", staticIndex, cls);
+    setClosure(L, statics, "__newindex", staticNewIndex, cls);
     lua_setmetatable(L, table);
     if (!job->path.empty()) {
         std::string_view last;
@@ -404,15 +532,19 @@ int buildLibraryTable(lua_State* L, void* data) {
 struct MemberJob {
     int tableRef;
     std::string_view name;
-    const Member* member;
+    lua_CFunction entry;
+    const void* upvalue;
 };
 
-int buildMemberFunction(lua_State* L, void* data) {
+// table[name] = a C closure of entry with upvalue, or (null entry) the light
+// userdata upvalue itself.
+int setTableEntry(lua_State* L, void* data) {
     auto* job = static_cast<MemberJob*>(data);
     lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
     lua_pushlstring(L, job->name.data(), job->name.size());
-    lua_pushlightuserdata(L, const_cast<Member*>(job->member));
-    lua_pushcclosure(L, luaEntry<memberCall>, 1);
+    lua_pushlightuserdata(L, const_cast<void*>(job->upvalue));
+    if (job->entry)
+        lua_pushcclosure(L, job->entry, 1);
     lua_rawset(L, -3);
     return 0;
 }
@@ -441,28 +573,56 @@ std::string_view stringAt(lua_State* L, int index) {
 }
 
 void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path) {
-    TableJob job{&cls, path, LUA_NOREF};
+    TableJob job{&cls, path};
     runOrThrow(L, buildClassTable, &job);
     cls.tableRef = job.ref;
+    cls.variablesRef = job.variablesRef;
+    cls.gettersRef = job.gettersRef;
+    cls.settersRef = job.settersRef;
+    cls.staticsRef = job.staticsRef;
 }
 
 int createLibraryTable(lua_State* L, std::string_view path) {
-    TableJob job{nullptr, path, LUA_NOREF};
+    TableJob job{nullptr, path};
     runOrThrow(L, buildLibraryTable, &job);
     return job.ref;
 }
 
-void setMemberFunction(lua_State* L, int tableRef, std::string_view name, const Member& member) {
-    MemberJob job{tableRef, name, &member};
-    runOrThrow(L, buildMemberFunction, &job);
+void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CFunction entry,
+                       const FunctionRecord* record) {
+    MemberJob job{tableRef, name, entry, record};
+    runOrThrow(L, setTableEntry, &job);
+}
+
+[[noreturn]] void throwNoOverload(int count) {
+    throw LuaError("no overload for method takes '" + std::to_string(count) + "' arguments");
+}
+
+[[noreturn]] void throwInvalidArguments(const CallSite& site) {
+    throw LuaError("invalid arguments to method: " + site.className + "." + site.member);
 }
 
 }  // namespace detail
 
 // ---- call sites ----------------------------------------------------------------
 
+namespace {
+const CallSite* siteOfRunningFunction(lua_State* L) {
+    return &static_cast<const FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)))->site;
+}
+}  // namespace
+
+const CallSite upvalueSite{"", "", CallSite::Kind::Method, &siteOfRunningFunction};
+
 void CallSite::badArgument(lua_State* L, int index, std::string_view expected) const {
+    if (resolve)
+        resolve(L)->badArgument(L, index, expected);
     const std::string got = describe(L, index);
+    if (kind == Kind::Variable && index == 1) {
+        // An instance variable reached with something else than an object.
+        throw LuaError("bad self for '" + member + "' of " + className + " (" +
+                       std::string(expected) + " expected, got " + got + ")");
+    }
     if (kind == Kind::Variable) {
         throw LuaError("invalid value for '" + member + "' of " + className + " (" +
                        std::string(expected) + " expected, got " + got + ")");
@@ -475,21 +635,6 @@ void CallSite::destroyedObject(std::string_view cls) const {
     if (kind == Kind::Variable)
         throw LuaError("attempt to index " + member + " on a nil value");
     throw LuaError("attempt to call " + member + " on a destroyed " + std::string(cls));
-}
-
-int Member::dispatch(lua_State* L) const {
-    const int count = lua_gettop(L);
-    if (forms.size() == 1) {
-        if (forms.front()->arity() != count)
-            throw LuaError("no overload for method takes '" + std::to_string(count) +
-                           "' arguments");
-        return forms.front()->invoke(L, 1, site);
-    }
-    for (const auto& form : forms) {
-        if (form->arity() == count && form->matches(L, 1))
-            return form->invoke(L, 1, site);
-    }
-    throw LuaError("invalid arguments to method: " + site.className + "." + site.member);
 }
 
 // ---- classes ---------------------------------------------------------------------
@@ -523,13 +668,6 @@ const Variable* ClassInfo::findStatic(std::string_view key) const {
 
 // ---- userdata ----------------------------------------------------------------------
 
-BoundObject* toBoundObject(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(BoundObject))
-        return nullptr;
-    auto* bound = static_cast<BoundObject*>(lua_touserdata(L, index));
-    return bound->magic == BoundObject::kMagic ? bound : nullptr;
-}
-
 ByteArray* toByteArray(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ByteArrayBox))
         return nullptr;
@@ -557,19 +695,28 @@ void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls) {
 }
 
 BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
-                             const ClassInfo* cls) {
+                             const ClassInfo* cls, bool fresh) {
+    if (fresh) {
+        auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
+        bound->cls = cls;
+        bound->identity = identity;
+        bound->cached = false;
+        cls->pushTable(L);
+        lua_setmetatable(L, -2);
+        return bound;
+    }
     const int cache = pushCache(L);
     lua_pushlightuserdata(L, const_cast<void*>(identity));
     lua_rawget(L, cache);
     if (const BoundObject* cached = toBoundObject(L, -1);
-        cached && cached->cls == cls && cached->pointer == pointer) {
+        cached && cached->cls == cls && cached->pointer() == pointer) {
         lua_remove(L, cache);
         return nullptr;
     }
     lua_pop(L, 1);
     auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
     bound->cls = cls;
-    bound->pointer = pointer;
+    bound->identity = identity;
     cls->pushTable(L);
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, const_cast<void*>(identity));
@@ -577,6 +724,32 @@ BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
     lua_rawset(L, cache);
     lua_remove(L, cache);
     return bound;
+}
+
+BoundObject* reservePlainBox(lua_State* L, const ClassInfo* cls) {
+    auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
+    bound->cls = cls;
+    bound->cached = false;
+    cls->pushTable(L);
+    lua_setmetatable(L, -2);
+    return bound;
+}
+
+namespace {
+int cacheTop(lua_State* L, void* identity) {
+    const int cache = pushCache(L);
+    lua_pushlightuserdata(L, identity);
+    lua_pushvalue(L, 1);
+    lua_rawset(L, cache);
+    return 0;
+}
+}  // namespace
+
+void cacheBox(lua_State* L, int index, BoundObject& box) {
+    lua_pushvalue(L, index);
+    if (protectedRun(L, cacheTop, const_cast<void*>(box.identity), 1, 0) != 0)
+        throw LuaError(popErrorText(L));
+    box.cached = true;
 }
 
 void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
@@ -604,9 +777,10 @@ void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
 
 // ---- registry ----------------------------------------------------------------------
 
-ClassRegistry::ClassRegistry(lua_State* L) : L_(L) {
+ClassRegistry::ClassRegistry(lua_State* L) : L_(L), entries_(std::make_unique<EntryState>()) {
     if (protectedRun(L, installShared, this, 0, 0) != 0)
         throw LuaError(popErrorText(L));
+    detail::installEntryState(L, entries_.get());
 }
 
 ClassRegistry* ClassRegistry::of(lua_State* L) {
@@ -621,8 +795,26 @@ ClassInfo& ClassRegistry::addClass(std::type_index type, std::string name, bool 
         throw std::logic_error("class registered twice: " + name);
     classes_.push_back(std::make_unique<ClassInfo>(std::move(name), type, engine));
     ClassInfo& cls = *classes_.back();
+    cls.entries = entries_.get();
     byType_.emplace(type, &cls);
     closest_.clear();
+    byTypeInfo_.clear();
+    lastType_ = nullptr;
+    return cls;
+}
+
+const ClassInfo* ClassRegistry::find(const std::type_info& type) const {
+    if (&type == lastType_)
+        return lastClass_;
+    const ClassInfo* cls = nullptr;
+    if (auto known = byTypeInfo_.find(&type); known != byTypeInfo_.end()) {
+        cls = known->second;
+    } else {
+        cls = find(std::type_index(type));
+        byTypeInfo_.emplace(&type, cls);
+    }
+    lastType_ = &type;
+    lastClass_ = cls;
     return cls;
 }
 
@@ -631,10 +823,128 @@ const ClassInfo* ClassRegistry::find(std::type_index type) const {
     return found == byType_.end() ? nullptr : found->second;
 }
 
-Member& ClassRegistry::addMember(CallSite site) {
-    members_.push_back(std::make_unique<Member>());
-    members_.back()->site = std::move(site);
-    return *members_.back();
+namespace {
+
+struct AccessorsJob {
+    Variable* variable;
+    bool replace;
+};
+
+// The variable's getter and setter closures, kept by registry references.
+int makeAccessors(lua_State* L, void* data) {
+    auto* job = static_cast<AccessorsJob*>(data);
+    Variable& variable = *job->variable;
+    if (job->replace) {
+        luaL_unref(L, LUA_REGISTRYINDEX, variable.getterRef);
+        luaL_unref(L, LUA_REGISTRYINDEX, variable.setterRef);
+    }
+    variable.getterRef = variable.setterRef = LUA_NOREF;
+    lua_pushlightuserdata(L, &variable);
+    lua_pushcclosure(L, variableGet, 1);
+    variable.getterRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (variable.set) {
+        lua_pushlightuserdata(L, &variable);
+        lua_pushcclosure(L, variableSet, 1);
+        variable.setterRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    return 0;
+}
+
+struct FlattenJob {
+    const ClassInfo* cls;
+    std::string_view name;
+    const Variable* variable;   // nearest along the chain, or null
+    const char* key = nullptr;  // out: the interned name, kept alive by the tables
+};
+
+void setOrClear(lua_State* L, int tableRef, std::string_view name, bool present, auto pushValue) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef);
+    lua_pushlstring(L, name.data(), name.size());
+    if (present)
+        pushValue();
+    else
+        lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Writes the nearest variable of a name into a class's flattened tables.
+int flattenVariable(lua_State* L, void* data) {
+    auto* job = static_cast<FlattenJob*>(data);
+    const Variable* v = job->variable;
+    setOrClear(L, job->cls->variablesRef, job->name, v != nullptr,
+               [L, v] { lua_pushlightuserdata(L, const_cast<Variable*>(v)); });
+    setOrClear(L, job->cls->gettersRef, job->name, v != nullptr,
+               [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->getterRef); });
+    setOrClear(L, job->cls->settersRef, job->name, v && v->set,
+               [L, v] { lua_rawgeti(L, LUA_REGISTRYINDEX, v->setterRef); });
+    lua_pushlstring(L, job->name.data(), job->name.size());
+    job->key = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return 0;
+}
+
+bool inherits(const ClassInfo* cls, const ClassInfo* ancestor) {
+    for (const ClassInfo* c = cls; c; c = c->base) {
+        if (c == ancestor)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
+                                std::unique_ptr<Form> get, std::unique_ptr<Form> set) {
+    auto& variables = isStatic ? cls.statics : cls.variables;
+    const auto [at, added] = variables.try_emplace(std::string(name));
+    Variable& variable = at->second;
+    variable.site = CallSite{cls.name, std::string(name), CallSite::Kind::Variable};
+    variable.get = std::move(get);
+    variable.set = std::move(set);
+    variable.entries = entries_.get();
+    if (isStatic) {
+        MemberJob job{cls.staticsRef, name, nullptr, &variable};
+        runOrThrow(L_, setTableEntry, &job);
+        return;
+    }
+    AccessorsJob accessors{&variable, !added};
+    runOrThrow(L_, makeAccessors, &accessors);
+    for (const auto& c : classes_) {
+        if (inherits(c.get(), &cls))
+            flatten(*c, name);
+    }
+}
+
+void ClassRegistry::baseChanged(ClassInfo& cls) {
+    for (const auto& c : classes_) {
+        if (!inherits(c.get(), &cls))
+            continue;
+        for (const ClassInfo* along = c.get(); along; along = along->base) {
+            for (const auto& [name, variable] : along->variables)
+                flatten(*c, name);
+        }
+    }
+}
+
+void ClassRegistry::flatten(const ClassInfo& cls, std::string_view name) {
+    FlattenJob job{&cls, name, nullptr};
+    for (const ClassInfo* c = &cls; c && !job.variable; c = c->base)
+        job.variable = c->findVariable(name);
+    runOrThrow(L_, flattenVariable, &job);
+    // Lua strings are interned: the key's address names it. The variables
+    // table keeps the key alive while it is listed here.
+    auto& keys = const_cast<ClassInfo&>(cls).variableKeys;
+    auto found = std::find_if(keys.begin(), keys.end(),
+                              [&job](const auto& entry) { return entry.first == job.key; });
+    if (found != keys.end()) {
+        if (job.variable)
+            found->second = job.variable;
+        else
+            keys.erase(found);
+    } else if (job.variable) {
+        keys.emplace_back(job.key, job.variable);
+    }
 }
 
 const ClassInfo* ClassRegistry::classForObject(const Object& object,

@@ -12,9 +12,12 @@
 
 #include "platform/lua/byte_array.h"
 #include "platform/lua/lua_api.h"
+#include "platform/lua/lua_entry.h"
 #include "platform/scene/object.h"
 
 namespace keel::platform {
+
+struct ClassInfo;
 
 // Where a converted value is used: for error texts.
 struct CallSite {
@@ -23,6 +26,11 @@ struct CallSite {
     std::string className;
     std::string member;
     Kind kind = Kind::Method;
+    // Set on a site that stands for another one, known only at failure: the
+    // site a failing conversion names (see upvalueSite).
+    const CallSite* (*resolve)(lua_State* L) = nullptr;
+
+    const CallSite& resolved(lua_State* L) const { return resolve ? *resolve(L) : *this; }
 
     // "bad argument #n to 'Class.member' (<expected> expected, got <type>)"; for
     // variables "invalid value for 'member' of Class (...)".
@@ -31,9 +39,17 @@ struct CallSite {
     // "attempt to call member on a destroyed cls", or for variables
     // "attempt to index member on a nil value".
     [[noreturn]] void destroyedObject(std::string_view cls) const;
+    [[noreturn]] void destroyedObject(lua_State* L, std::string_view cls) const {
+        resolved(L).destroyedObject(cls);
+    }
 };
 
-// One form of a member: a fixed number of Lua values with a type test per value.
+// A call site standing for the one of the running bound function (the
+// record in its first upvalue), read only when a conversion fails.
+extern const CallSite upvalueSite;
+
+// One form of a variable accessor or indexer: a fixed number of Lua values
+// with a type test per value.
 class Form {
 public:
     virtual ~Form() = default;
@@ -41,27 +57,31 @@ public:
     virtual int arity() const = 0;
     // Never raises, never throws.
     virtual bool matches(lua_State* L, int base) const = 0;
-    // Converts the values at base.., calls, pushes the results; returns their count.
-    virtual int invoke(lua_State* L, int base, const CallSite& site) const = 0;
+    // Converts the values at base.., calls; pushes plain results and leaves the
+    // others in result (see lua_entry.h). Returns the count of values it pushed.
+    virtual int invoke(lua_State* L, int base, const CallSite& site,
+                       PendingResult& result) const = 0;
 };
 
-using Forms = std::vector<std::unique_ptr<Form>>;
+// What the closure of a bound function points at: its call site (for error
+// texts) and the VM's entry state. The callables live in the derived record.
+struct FunctionRecord {
+    CallSite site;  // first: upvalueSite reads it
+    EntryState* entries = nullptr;
+    // New of a plain class whose forms all make exactly that class's objects.
+    const ClassInfo* newClass = nullptr;
 
-// A function member: its forms and the one dispatcher that chooses among them.
-// One form: the count must match ("no overload for method takes 'N' arguments").
-// Several: the first form whose count and types match, else
-// "invalid arguments to method: Class.member".
-struct Member {
-    CallSite site;
-    Forms forms;
-
-    int dispatch(lua_State* L) const;
+    virtual ~FunctionRecord() = default;
 };
 
 struct Variable {
     CallSite site;
     std::unique_ptr<Form> get;  // (object) or () for statics
     std::unique_ptr<Form> set;  // (object, value) or (value); null: read-only
+    EntryState* entries = nullptr;
+    // Instance variables: registry references to C closures of get and set.
+    int getterRef = LUA_NOREF;
+    int setterRef = LUA_NOREF;
 };
 
 // A class registered in one VM. Its class table is the metatable of its objects.
@@ -73,6 +93,17 @@ struct ClassInfo {
     void* (*toBase)(void*) = nullptr;          // plain objects: this class's pointer to the base's
     bool (*accepts)(const Object&) = nullptr;  // engine objects: is it one of this class
     int tableRef = LUA_NOREF;
+    // Lua tables by variable name: the nearest instance variable along the
+    // chain (light userdata), its getter and its setter (C closures), and this
+    // class's own statics (light userdata).
+    int variablesRef = LUA_NOREF;
+    int gettersRef = LUA_NOREF;
+    int settersRef = LUA_NOREF;
+    int staticsRef = LUA_NOREF;
+    EntryState* entries = nullptr;
+    // The nearest instance variable along the chain by the address of its
+    // interned Lua name (the variables table keeps the names alive).
+    std::vector<std::pair<const char*, const Variable*>> variableKeys;
     std::map<std::string, Variable, std::less<>> variables;
     std::map<std::string, Variable, std::less<>> statics;
     // obj[key] for keys that are no member: get (object, key), set (object, key, value).
@@ -86,20 +117,41 @@ struct ClassInfo {
     // A plain object's pointer (as this class) as the target class; null if unrelated.
     void* castTo(void* pointer, std::type_index target) const;
     const Variable* findVariable(std::string_view key) const;
+    // The instance variable named by the key at index, or null. Never raises.
+    const Variable* variableAt(lua_State* L, int index) const {
+        if (lua_type(L, index) != LUA_TSTRING)
+            return nullptr;
+        const char* key = lua_tolstring(L, index, nullptr);
+        for (const auto& [name, variable] : variableKeys) {
+            if (name == key)
+                return variable;
+        }
+        return nullptr;
+    }
     const Variable* findStatic(std::string_view key) const;
     void pushTable(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, tableRef); }
 };
 
 // The userdata of every bound object: an engine object by weak id, or a plain
 // object owned by Lua through a shared pointer.
+// Kept small: every object made by scripts allocates one.
 struct BoundObject {
-    static constexpr std::uint64_t kMagic = 0x4b65656c4f626a31ull;
+    static constexpr std::uint32_t kMagic = 0x4f6b6c31u;
 
-    std::uint64_t magic = kMagic;
+    std::uint32_t magic = kMagic;
+    // Plain objects: whether the userdata cache holds this userdata yet. A
+    // new object made by New is cached only once C++ takes a shared pointer to
+    // it: until then nothing but this userdata can hand it to Lua.
+    bool cached = true;
     const ClassInfo* cls = nullptr;
-    ObjectId id;
-    void* pointer = nullptr;  // plain objects, typed as cls
+    union {
+        ObjectId id{};         // engine objects
+        const void* identity;  // plain objects: the cache key (complete object)
+    };
+    // Plain objects: the owning pointer, pointing at the object typed as cls.
     std::shared_ptr<void> owner;
+
+    void* pointer() const { return owner.get(); }
 
     // The live engine object, or null once it is destroyed.
     Object* engineObject() const { return ObjectTable::shared().find(id); }
@@ -107,7 +159,12 @@ struct BoundObject {
 };
 
 // The userdata at index as a bound object, or null. Never raises.
-BoundObject* toBoundObject(lua_State* L, int index);
+inline BoundObject* toBoundObject(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(BoundObject))
+        return nullptr;
+    auto* bound = static_cast<BoundObject*>(lua_touserdata(L, index));
+    return bound->magic == BoundObject::kMagic ? bound : nullptr;
+}
 // The byte array at index (a byte array userdata), or null. Never raises.
 ByteArray* toByteArray(lua_State* L, int index);
 
@@ -115,9 +172,17 @@ ByteArray* toByteArray(lua_State* L, int index);
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
 void rawPushByteArray(lua_State* L, const ByteArray& bytes);
 // A box for a plain object, already cached and with its metatable, whose
-// owner the caller fills; or the cached userdata (returns null then).
+// owner the caller fills (pointing at pointer); or the cached userdata
+// (returns null then). fresh:
+// the object is new and known to no other userdata, so the box is made at
+// once and left out of the cache (see BoundObject::cached).
 BoundObject* rawPushPlainBox(lua_State* L, const void* identity, void* pointer,
-                             const ClassInfo* cls);
+                             const ClassInfo* cls, bool fresh = false);
+// Puts the userdata at index (a plain object's box) into the cache. Throws
+// LuaError when out of memory.
+void cacheBox(lua_State* L, int index, BoundObject& box);
+// Pushes an empty box of cls, not cached, to be filled in. May raise.
+BoundObject* reservePlainBox(lua_State* L, const ClassInfo* cls);
 
 // Every class and library member of one VM.
 class ClassRegistry {
@@ -133,7 +198,22 @@ public:
     // for a type registered before.
     ClassInfo& addClass(std::type_index type, std::string name, bool engine);
     const ClassInfo* find(std::type_index type) const;
-    Member& addMember(CallSite site);
+    const ClassInfo* find(const std::type_info& type) const;
+    // Takes a bound function's record; it lives as long as the registry.
+    template <class R>
+    R& addFunction(std::unique_ptr<R> record) {
+        record->entries = entries_.get();
+        R& kept = *record;
+        functions_.push_back(std::move(record));
+        return kept;
+    }
+    // Adds a variable (or static) to cls; a later one of the same name
+    // replaces it. Throws LuaError.
+    void addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
+                     std::unique_ptr<Form> get, std::unique_ptr<Form> set);
+    // Called when cls's base is set: its variable tables take the base's.
+    void baseChanged(ClassInfo& cls);
+    EntryState& entries() { return *entries_; }
 
     // The class to push an engine object as: its dynamic type when registered,
     // else the most derived registered class it is one of, else the static
@@ -142,12 +222,18 @@ public:
 
 private:
     const ClassInfo* closestClass(const Object& object) const;
+    void flatten(const ClassInfo& cls, std::string_view name);
 
     lua_State* L_;
     std::vector<std::unique_ptr<ClassInfo>> classes_;
     std::unordered_map<std::type_index, ClassInfo*> byType_;
     mutable std::unordered_map<std::type_index, const ClassInfo*> closest_;
-    std::vector<std::unique_ptr<Member>> members_;
+    // find() by the address of the type_info first: no hashing of names.
+    mutable std::unordered_map<const std::type_info*, const ClassInfo*> byTypeInfo_;
+    mutable const std::type_info* lastType_ = nullptr;
+    mutable const ClassInfo* lastClass_ = nullptr;
+    std::vector<std::unique_ptr<FunctionRecord>> functions_;
+    std::unique_ptr<EntryState> entries_;
 };
 
 namespace detail {
@@ -158,8 +244,10 @@ void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path);
 // A plain table under the dotted global path (an existing one is kept);
 // returns a registry reference to it. Throws LuaError.
 int createLibraryTable(lua_State* L, std::string_view path);
-// table[name] = a function that runs the member's dispatcher. Throws LuaError.
-void setMemberFunction(lua_State* L, int tableRef, std::string_view name, const Member& member);
+// table[name] = a C closure of entry with the record as its upvalue. Throws
+// LuaError.
+void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CFunction entry,
+                       const FunctionRecord* record);
 }  // namespace detail
 
 }  // namespace keel::platform

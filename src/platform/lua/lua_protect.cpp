@@ -1,5 +1,7 @@
 #include "platform/lua/lua_protect.h"
 
+#include "platform/lua/lua_entry.h"
+
 namespace keel::platform {
 namespace {
 
@@ -70,13 +72,25 @@ bool installProtection(lua_State* L) {
 int protectedRun(lua_State* L, ProtectedFn fn, void* data, int nargs, int nresults, int msgh) {
     if (msgh < 0)
         msgh = lua_gettop(L) + msgh + 1;
+    // Each protected run is a level of nesting through the bindings; the
+    // depth is restored after it, also when an error unwound entries inside.
+    EntryState* entries = detail::entryStateOf(L);
+    if (entries && !entries->enter(__builtin_frame_address(0))) {
+        lua_pop(L, nargs);
+        detail::pushTooDeep(L);
+        return LUA_ERRRUN;
+    }
+    const int depth = entries ? entries->depth - 1 : 0;
     Job job{fn, data};
     lua_pushlightuserdata(L, &applyKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &job);
     lua_insert(L, -(nargs + 2));
     lua_insert(L, -(nargs + 2));
-    return lua_pcall(L, nargs + 1, nresults, msgh);
+    const int status = lua_pcall(L, nargs + 1, nresults, msgh);
+    if (entries)
+        entries->depth = depth;
+    return status;
 }
 
 void pushTracebackHandler(lua_State* L) {

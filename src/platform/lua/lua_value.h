@@ -44,6 +44,8 @@ struct LuaAny {
 
 template <class T>
 struct LuaValue;
+template <class T>
+struct NewObject;
 
 namespace detail {
 
@@ -63,7 +65,8 @@ inline constexpr bool hasOwnConversion =
     std::is_same_v<T, ByteArray> || std::is_same_v<T, LuaFunctionRef> ||
     std::is_same_v<T, LuaTableRef> || std::is_same_v<T, LuaAny> || isInstanceOf<T, std::optional> ||
     isInstanceOf<T, std::vector> || isInstanceOf<T, std::shared_ptr> ||
-    isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> || isHandle<T>;
+    isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> || isHandle<T> ||
+    isInstanceOf<T, NewObject>;
 
 // const T* -> T*, references and cv dropped: the type whose LuaValue applies.
 template <class P>
@@ -126,12 +129,14 @@ T* boundPointer(const BoundObject& bound) {
         Object* object = bound.cls->engine ? bound.engineObject() : nullptr;
         return object ? dynamic_cast<T*>(object) : nullptr;
     } else {
-        return static_cast<T*>(bound.cls->castTo(bound.pointer, typeid(T)));
+        return static_cast<T*>(bound.cls->castTo(bound.pointer(), typeid(T)));
     }
 }
 
-template <class T>
-void rawPushShared(lua_State* L, const std::shared_ptr<T>& object) {
+// object: a std::shared_ptr<T>, moved into the userdata when an rvalue.
+template <class Pointer>
+void rawPushShared(lua_State* L, Pointer&& object, bool fresh = false) {
+    using T = typename std::remove_cvref_t<Pointer>::element_type;
     const ClassRegistry* registry = ClassRegistry::of(L);
     const ClassInfo* cls = nullptr;
     void* pointer = const_cast<std::remove_const_t<T>*>(object.get());
@@ -147,8 +152,8 @@ void rawPushShared(lua_State* L, const std::shared_ptr<T>& object) {
         cls = registry->find(typeid(T));
     if (!cls)
         luaL_error(L, "this object's class is not registered for scripts");
-    if (BoundObject* box = rawPushPlainBox(L, identity, pointer, cls))
-        box->owner = object;
+    if (BoundObject* box = rawPushPlainBox(L, identity, pointer, cls, fresh))
+        box->owner = std::shared_ptr<void>(std::forward<Pointer>(object), pointer);
 }
 
 }  // namespace detail
@@ -397,14 +402,20 @@ struct LuaValue<T> {
     }
     static T* get(lua_State* L, int i, const CallSite& site) {
         const BoundObject* bound = toBoundObject(L, i);
+        if constexpr (!std::is_base_of_v<Object, T>) {
+            // The common case first: a plain object of exactly this class.
+            if (bound && bound->cls->type == typeid(T) && bound->pointer())
+                return static_cast<T*>(bound->pointer());
+        }
         if (!bound || !detail::boundIs<T>(*bound))
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         T* object = detail::boundPointer<T>(*bound);
         if (!object) {
-            const bool onObject = i == 1 && (site.kind == CallSite::Kind::Method ||
-                                             site.kind == CallSite::Kind::Variable);
+            const CallSite::Kind kind = site.resolved(L).kind;
+            const bool onObject =
+                i == 1 && (kind == CallSite::Kind::Method || kind == CallSite::Kind::Variable);
             if (onObject)
-                site.destroyedObject(bound->cls->name);
+                site.destroyedObject(L, bound->cls->name);
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         }
         return object;
@@ -475,7 +486,10 @@ struct LuaValue<std::shared_ptr<T>> {
         if (lua_isnoneornil(L, i))
             return nullptr;
         T* object = LuaValue<T>::get(L, i, site);
-        return std::shared_ptr<T>(toBoundObject(L, i)->owner, object);
+        BoundObject& box = *toBoundObject(L, i);
+        if (!box.cached)
+            cacheBox(L, i, box);  // C++ may hand it back to Lua from now on
+        return std::shared_ptr<T>(box.owner, object);
     }
     static std::shared_ptr<T>& pass(std::shared_ptr<T>& value) { return value; }
     static void rawPush(lua_State* L, const std::shared_ptr<T>& value) {
@@ -486,6 +500,26 @@ struct LuaValue<std::shared_ptr<T>> {
     }
     static int push(lua_State* L, const std::shared_ptr<T>& value) {
         return detail::pushProtected(L, value);
+    }
+};
+
+// A plain object just made for Lua (see construct()): no userdata of it
+// exists yet and no other shared pointer to it, so pushing it skips the
+// userdata cache until C++ takes a shared pointer back.
+template <class T>
+struct NewObject {
+    using Element = T;
+    // Mutable: pushing moves it into the userdata.
+    mutable std::shared_ptr<T> object;
+};
+
+template <class T>
+struct LuaValue<NewObject<T>> {
+    static void rawPush(lua_State* L, const NewObject<T>& value) {
+        detail::rawPushShared(L, std::move(value.object), value.object.use_count() == 1);
+    }
+    static int push(lua_State* L, const NewObject<T>& value) {
+        return LuaValue<std::shared_ptr<T>>::push(L, value.object);
     }
 };
 

@@ -252,6 +252,15 @@ TEST_F(PlainObjects, LuaOwnsThemUntilCollected) {
     EXPECT_EQ(destroyedCounters, 1);
 }
 
+TEST_F(PlainObjects, ANewObjectKeepsItsOneUserdataOnceCxxHoldsIt) {
+    EXPECT_TRUE(
+        truth("(function() local c = Counter.New(1) Store.keep(c) "
+              "return rawequal(c, Store.kept()) end)()"));
+    EXPECT_TRUE(
+        truth("(function() local t = Store.tally() Store.keep(t) "
+              "return rawequal(t, Store.kept()) end)()"));
+}
+
 TEST_F(PlainObjects, DisposingTheVmReleasesWhatOnlyLuaHeld) {
     run("held = Counter.New(1)");
     vm.dispose();

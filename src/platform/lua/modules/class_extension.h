@@ -21,10 +21,7 @@ public:
 
     template <class G>
     ClassExtension& readOnly(std::string_view name, G get) {
-        Variable& variable = cls_.variables[std::string(name)];
-        variable.site = CallSite{cls_.name, std::string(name), CallSite::Kind::Variable};
-        variable.get = detail::makeGetter<T>(std::move(get));
-        variable.set = nullptr;
+        registry_.addVariable(cls_, false, name, detail::makeGetter<T>(std::move(get)), nullptr);
         return *this;
     }
 

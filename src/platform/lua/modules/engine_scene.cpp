@@ -88,8 +88,8 @@ void vectorVariable(ClassBinder<ScriptTransform>& binder, const char* name, Get 
 // "name (Transform)", or nil once the scene object is gone.
 int transformToString(lua_State* L) {
     const BoundObject* bound = toBoundObject(L, 1);
-    const auto* transform = bound ? static_cast<const ScriptTransform*>(
-                                        bound->cls->castTo(bound->pointer, typeid(ScriptTransform)))
+    const auto* transform = bound ? static_cast<const ScriptTransform*>(bound->cls->castTo(
+                                        bound->pointer(), typeid(ScriptTransform)))
                                   : nullptr;
     const SceneObject* object = transform ? transform->object() : nullptr;
     if (!object) {
@@ -138,7 +138,7 @@ void registerTransform(ClassRegistry& registry) {
                       return static_cast<int>(
                           t.objectFor("childCount", Kind::Variable).children().size());
                   })
-        .method("GetChild", &childAt)
+        .method<&childAt>("GetChild")
         .method("Find",
                 [](ScriptTransform& t, const std::string& path) {
                     return TransformOf{t.objectFor("Find", Kind::Method).findChild(path)};

@@ -48,7 +48,7 @@ int findCached(lua_State* L, void* data) {
     lua_rawgeti(L, -1, static_cast<int>(job->id.index));
     const BoundObject* bound = toBoundObject(L, -1);
     const bool same = bound && job->cls && bound->cls == job->cls &&
-                      static_cast<const ScriptTransform*>(bound->pointer)->objectId() == job->id;
+                      static_cast<const ScriptTransform*>(bound->pointer())->objectId() == job->id;
     if (!same) {
         lua_pop(L, 1);
         lua_pushnil(L);
