@@ -44,19 +44,19 @@ TEST_F(BundleFileTest, StreamedBytesAreThoseOfThePlatformWriter) {
     const std::string script = pattern((1 << 20) + 3, 2);
     const std::string small = "small text";
 
-    BundleSpec spec("mixed", {}, {});
+    BundleSpec bundle("mixed", {}, {});
     AssetSpec scrambled("assets/lua_ab/x_logic/b.bytes", AssetType::Text, {});
     scrambled.file = file("script.lua", script);
     scrambled.scrambleKey = kKey;
-    spec.assets.push_back(std::move(scrambled));
-    spec.assets.emplace_back("assets/mixed/zeta.bytes", AssetType::Text, bytesOf(small));
+    bundle.assets.push_back(std::move(scrambled));
+    bundle.assets.emplace_back("assets/mixed/zeta.bytes", AssetType::Text, bytesOf(small));
     AssetSpec large("assets/mixed/Big.bytes", AssetType::Text, {});
     large.file = file("big.bytes", big);
-    spec.assets.push_back(std::move(large));
-    spec.assets.emplace_back("assets/mixed/empty.txt", AssetType::Text, Bytes{});
+    bundle.assets.push_back(std::move(large));
+    bundle.assets.emplace_back("assets/mixed/empty.txt", AssetType::Text, Bytes{});
 
     MemorySink sink;
-    const platform::Hash128 hash = writeBundle(spec, sink);
+    const platform::Hash128 hash = writeBundle(bundle, sink);
 
     Bytes expectedScript = bytesOf(script);
     for (std::size_t i = 0; i < expectedScript.size(); ++i)
@@ -75,13 +75,13 @@ TEST_F(BundleFileTest, AFileThatChangedSinceItWasListedIsAnError) {
     for (const std::size_t listed : {std::size_t{4}, std::size_t{40}}) {
         SourceFile changed = file("changed.txt", std::string(10, 'c'));
         changed.size = listed;
-        BundleSpec spec("b", {}, {});
+        BundleSpec bundle("b", {}, {});
         AssetSpec asset("assets/b/changed.txt", AssetType::Text, {});
         asset.file = changed;
-        spec.assets.push_back(std::move(asset));
+        bundle.assets.push_back(std::move(asset));
         MemorySink sink;
         try {
-            writeBundle(spec, sink);
+            writeBundle(bundle, sink);
             ADD_FAILURE() << "no error for a listed size of " << listed;
         } catch (const PackFailure& e) {
             EXPECT_STREQ(e.what(),
