@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/task/task.h"
+#include "platform/web/web_request.h"
+
+namespace keel {
+
+// One bundle that an update run downloads.
+struct UpdateAB {
+    UpdateAB(std::string name, std::string md5) : m_name(std::move(name)), m_md5(std::move(md5)) {}
+
+    std::string m_name;  // as the remote manifest spells it
+    std::string m_md5;   // the remote manifest's hash in text form
+    int m_retry = 0;
+    std::unique_ptr<platform::WebRequest> m_www;
+};
+
+// Brings the download root up to date with an update server: fetches the
+// server's manifest "ab", downloads every changed bundle with up to six
+// requests at a time into the download root, records each in the downloaded
+// version table, then saves the manifest and switches the bundle manager to
+// it. The game manager makes one per update run, runs StartDowload as a
+// stepped task and calls Update once per frame.
+class UpdateDowload {
+public:
+    static constexpr int maxWWWCount = 6;
+    static constexpr int retryTimes = 2147483647;
+
+    UpdateDowload() = default;
+    UpdateDowload(const UpdateDowload&) = delete;
+    UpdateDowload& operator=(const UpdateDowload&) = delete;
+
+    // The download task: the manifest fetch (retried every second), the
+    // decision per bundle, the wait for every bundle, the saved manifest and
+    // the manager's switch.
+    platform::Task StartDowload(std::string url, int ver);
+
+    // One step of the downloads. False while nothing is to be downloaded (the
+    // manifest is not read yet, or nothing changed); true otherwise.
+    bool Update();
+
+    // The first empty request slot, or -1 when all are busy.
+    int GetEmptyWWW() const;
+    // m_url + abname, with "?v=" + m_ver when m_ver is above 0.
+    std::string geturl(const std::string& abname) const;
+
+    // Progress from 0 to 1; never decreases.
+    float m_curProgress = 0;
+    int m_UpdateCount = 0;
+    int m_finishCount = 0;
+
+private:
+    std::vector<UpdateAB> m_updateList;
+    int m_curindex = 0;
+    std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;
+    std::string m_url;
+    int m_ver = 0;
+};
+
+}  // namespace keel
