@@ -45,12 +45,7 @@ TEST_P(MalformedSceneFileTest, IsRefusedAsABuildSceneAndAsABundleScene) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedSceneFileTest, ::testing::ValuesIn(test::kMalformedScenes),
                          [](const ::testing::TestParamInfo<MalformedScene>& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return test::testNameOf(info.param);
                          });
 
 // The bad objects of the table are bad templates.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -70,5 +71,15 @@ inline const MalformedScene kMalformedScenes[] = {
     {"object tree deeper than 100 levels", sceneOf(chainOf(101)),
      "scene objects nested deeper than 100 levels"},
 };
+
+// A test name made of a case's label: every character that is no letter or digit becomes '_'.
+inline std::string testNameOf(const MalformedScene& scene) {
+    std::string name = scene.label;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
 
 }  // namespace keel::test

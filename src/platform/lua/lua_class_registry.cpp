@@ -884,14 +884,6 @@ int flattenVariable(lua_State* L, void* data) {
     return 0;
 }
 
-bool inherits(const ClassInfo* cls, const ClassInfo* ancestor) {
-    for (const ClassInfo* c = cls; c; c = c->base) {
-        if (c == ancestor)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view name,
@@ -911,14 +903,14 @@ void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view 
     AccessorsJob accessors{&variable, !added};
     runOrThrow(L_, makeAccessors, &accessors);
     for (const auto& c : classes_) {
-        if (inherits(c.get(), &cls))
+        if (isOfClass(c.get(), &cls))
             flatten(*c, name);
     }
 }
 
 void ClassRegistry::baseChanged(ClassInfo& cls) {
     for (const auto& c : classes_) {
-        if (!inherits(c.get(), &cls))
+        if (!isOfClass(c.get(), &cls))
             continue;
         for (const ClassInfo* along = c.get(); along; along = along->base) {
             for (const auto& [name, variable] : along->variables)

@@ -77,12 +77,7 @@ TEST_P(MalformedSceneTest, ALoadOfItFailsAndKeepsTheWorldAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MalformedSceneTest, ::testing::ValuesIn(test::kMalformedScenes),
                          [](const ::testing::TestParamInfo<MalformedScene>& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return test::testNameOf(info.param);
                          });
 
 TEST(SceneDocumentTest, SoundDocumentsPass) {
