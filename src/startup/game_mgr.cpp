@@ -13,6 +13,7 @@
 #include "sdk_bridge/lua_sdk.h"
 #include "startup/launch.h"
 #include "startup/scene_pictures.h"
+#include "startup/update_dowload_run.h"
 #include "storage/res_mgr.h"
 
 namespace keel {
@@ -69,6 +70,10 @@ std::map<std::string, ComponentRegistry::FieldSetter> GameMgr::sceneFields() {
 
 int GameMgr::dragThresholdFor(double dpi) {
     return static_cast<int>(dpi * kDragThresholdPerDpi);
+}
+
+std::shared_ptr<UpdateRunSource> GameMgr::makeUpdateDowload() {
+    return std::make_shared<UpdateDowloadRun>();
 }
 
 std::string GameMgr::GetVer() const {
@@ -159,11 +164,9 @@ void GameMgr::CheckUpdate(const std::string& url, int ver, LuaFunctionRef cb) {
         m_update = std::move(cb);
         return;
     }
-    if (!downloaderFactory) {
-        platform::logError("CheckUpdate: this build has no hot-update downloader");
+    m_download = downloaderFactory ? downloaderFactory() : nullptr;
+    if (!m_download)
         return;
-    }
-    m_download = downloaderFactory();
     m_update = std::move(cb);
     world().startTask(*this, _CheckUpdate(url, ver));
 }

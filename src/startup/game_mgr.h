@@ -51,10 +51,11 @@ public:
     void RestartLua();
     void RestartGame();
 
-    // Makes the downloader of each update run.
-    std::function<std::shared_ptr<UpdateRunSource>()> downloaderFactory;
+    // Makes the downloader of each update run; tests put a scripted one here.
+    std::function<std::shared_ptr<UpdateRunSource>()> downloaderFactory = makeUpdateDowload;
     // The running update run's downloader, or null.
     const UpdateRunSource* download() const { return m_download.get(); }
+    std::shared_ptr<const UpdateRunSource> currentRun() const { return m_download; }
     bool restarting() const { return m_restarting; }
 
     const GameConfig& config() const { return m_gconfig; }
@@ -78,6 +79,8 @@ public:
 
     // The drag threshold in pixels for a screen density in dots per inch.
     static int dragThresholdFor(double dpi);
+
+    static std::shared_ptr<UpdateRunSource> makeUpdateDowload();
 
 protected:
     void Awake() override;

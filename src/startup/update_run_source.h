@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/task/task.h"
@@ -22,6 +23,10 @@ public:
     // Bundles to download in this run, and those stored so far.
     virtual int bundlesToFetch() const = 0;
     virtual int bundlesFetched() const = 0;
+    // Body bytes of the bundles stored so far.
+    virtual std::uint64_t bytesStored() const = 0;
+    // The latest failure, naming its bundle and reason; "" until one happens.
+    virtual const std::string& lastFailure() const = 0;
 };
 
 }  // namespace keel

@@ -5,39 +5,13 @@
 
 #include "game_fixture.h"
 #include "script_host/lua_start.h"
+#include "scripted_downloader.h"
 #include "startup/script_classes_install.h"
-#include "startup/update_run_source.h"
 
 namespace keel::test {
 namespace {
 
 using platform::CapturingLogSink;
-
-// A downloader the test drives: it downloads while `downloading` is set and
-// its task ends in the frame after `finish` is set.
-class ScriptedDownloader : public UpdateRunSource {
-public:
-    platform::Task StartDowload(std::string url, int ver) override {
-        this->url = std::move(url);
-        this->ver = ver;
-        while (!finish)
-            co_await platform::NextFrame{};
-    }
-    bool Update() override {
-        ++steps;
-        return downloading;
-    }
-    float progress() const override { return value; }
-    int bundlesToFetch() const override { return 4; }
-    int bundlesFetched() const override { return static_cast<int>(value * 4); }
-
-    std::string url;
-    int ver = -1;
-    bool downloading = false;
-    bool finish = false;
-    float value = 0;
-    int steps = 0;
-};
 
 const char* kMain = R"(
 function Main(flag) print("Main " .. tostring(flag)) end
