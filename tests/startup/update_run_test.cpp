@@ -138,6 +138,25 @@ TEST_F(UpdateRunTest, FunctionOfAVmDisposedByALuaRestartIsSkipped) {
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
+TEST_F(UpdateRunTest, GameRestartStopsTheRun) {
+    script("Check('a')");
+    downloader->downloading = true;
+    downloader->value = 0.25f;
+    world().step(0.25);
+    GameMgr::Active->RestartGame();
+    ASSERT_TRUE(stepUntil([&] { return log.count("Main true") == 2; }));
+    EXPECT_EQ(GameMgr::Active->download(), nullptr);
+    const int steps = downloader->steps;
+    const int calls = log.count("a false 0.25");
+    downloader->finish = true;
+    for (int i = 0; i < 4; ++i)
+        world().step(0.25);
+    EXPECT_EQ(downloader->steps, steps);
+    EXPECT_EQ(log.count("a false 0.25"), calls);
+    EXPECT_FALSE(log.contains("a true nil"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
 TEST_F(UpdateRunTest, FunctionCanBeginTheNextRunFromItsTrue) {
     script(R"(
 GameMgr.Active:CheckUpdate("u", 0, function(done)
