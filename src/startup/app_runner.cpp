@@ -19,6 +19,7 @@
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
 #include "startup/script_classes_install.h"
+#include "startup/update_run_report.h"
 
 namespace keel {
 namespace {
@@ -116,11 +117,14 @@ int AppRunner::run() {
         return 1;
     }
     FramePacer pacer(options_.fps);
+    UpdateRunReport updateReport;
     for (std::uint64_t frame = 0; options_.maxFrames == 0 || frame < options_.maxFrames; ++frame) {
         if (stopRequested().load() || world.quitRequested())
             break;
         world.step(options_.realTime ? pacer.beginFrame() : pacer.frameLength());
         pacer.endFrame();
+        GameMgr* game = GameMgr::Active.get();
+        updateReport.observe(game ? game->currentRun() : nullptr, world.clock().unscaledTime);
     }
     world.sendApplicationQuit();
     platform::DownloadCache::shared().flush();

@@ -2,7 +2,10 @@
 
 #include "platform/bundle/asset_bundle.h"
 #include "platform/device/device.h"
+#include "platform/log/log.h"
+#include "platform/lua/lua_value.h"
 #include "platform/prefs/preferences.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
@@ -10,6 +13,7 @@
 #include "sdk_bridge/lua_sdk.h"
 #include "startup/launch.h"
 #include "startup/scene_pictures.h"
+#include "startup/update_dowload_run.h"
 #include "storage/res_mgr.h"
 
 namespace keel {
@@ -19,6 +23,25 @@ using platform::BuildContext;
 using platform::ComponentRegistry;
 using platform::Handle;
 using platform::Json;
+using platform::LuaFunctionRef;
+
+// Runs fn when a stepped task's frame goes, whether the task ended, failed or
+// was stopped with its owner; fn is skipped once the owner has gone.
+template <class Owner, class Fn>
+class OnTaskExit {
+public:
+    OnTaskExit(Owner& owner, Fn fn) : owner_(&owner), fn_(std::move(fn)) {}
+    OnTaskExit(const OnTaskExit&) = delete;
+    OnTaskExit& operator=(const OnTaskExit&) = delete;
+    ~OnTaskExit() {
+        if (Owner* owner = owner_.get())
+            fn_(*owner);
+    }
+
+private:
+    Handle<Owner> owner_;
+    Fn fn_;
+};
 
 // null: no picture; otherwise a sprite of the scene's bundle by asset name.
 ComponentRegistry::FieldSetter sprite(Handle<platform::Object> GameMgr::*picture,
@@ -47,6 +70,10 @@ std::map<std::string, ComponentRegistry::FieldSetter> GameMgr::sceneFields() {
 
 int GameMgr::dragThresholdFor(double dpi) {
     return static_cast<int>(dpi * kDragThresholdPerDpi);
+}
+
+std::shared_ptr<UpdateRunSource> GameMgr::makeUpdateDowload() {
+    return std::make_shared<UpdateDowloadRun>();
 }
 
 std::string GameMgr::GetVer() const {
@@ -112,7 +139,104 @@ void GameMgr::StartLua(bool bupdate) {
     LuaStart& host = object.addComponent<LuaStart>();
     m_Lua = &host;
     world().keepAcrossSceneLoads(object);
-    world().startTask(*this, host.StartMain(bupdate));
+    world().startTask(*this, runLuaStart(host.StartMain(bupdate)));
+}
+
+platform::Task GameMgr::runLuaStart(platform::Task start) {
+    m_luaStarting = true;
+    OnTaskExit started(*this, [](GameMgr& game) { game.m_luaStarting = false; });
+    co_await std::move(start);
+}
+
+void GameMgr::Update() {
+    if (!m_download)
+        return;
+    // The progress function may start or end runs; the step's downloader stays alive.
+    std::shared_ptr<UpdateRunSource> download = m_download;
+    if (!download->Update() || !m_update.alive())
+        return;
+    const LuaFunctionRef progress = m_update;
+    progress.callOrLog(false, download->progress());
+}
+
+void GameMgr::CheckUpdate(const std::string& url, int ver, LuaFunctionRef cb) {
+    if (m_download) {
+        m_update = std::move(cb);
+        return;
+    }
+    m_download = downloaderFactory ? downloaderFactory() : nullptr;
+    if (!m_download)
+        return;
+    m_update = std::move(cb);
+    world().startTask(*this, _CheckUpdate(url, ver));
+}
+
+platform::Task GameMgr::_CheckUpdate(std::string url, int ver) {
+    std::shared_ptr<UpdateRunSource> download = m_download;
+    // A run whose task fails or stops holds no run any more.
+    OnTaskExit ended(*this, [download](GameMgr& game) {
+        if (game.m_download == download) {
+            game.m_download.reset();
+            game.m_update.release();
+        }
+    });
+    co_await download->StartDowload(std::move(url), ver);
+    // The run has ended before its function hears it, so that the function
+    // may begin the next run.
+    const LuaFunctionRef done = std::move(m_update);
+    m_update.release();
+    m_download.reset();
+    done.callOrLog(true);
+}
+
+bool GameMgr::canRestart() const {
+    return !m_restarting && !m_luaStarting && m_Lua;
+}
+
+void GameMgr::RestartLua() {
+    if (!canRestart())
+        return;
+    m_restarting = true;
+    world().startTask(*this, _RestartLua());
+}
+
+void GameMgr::RestartGame() {
+    if (!canRestart())
+        return;
+    m_restarting = true;
+    world().startTask(*this, _RestartGame());
+}
+
+// The host's object goes inactive now, inside the script's call; the VM is
+// disposed only a frame later, outside any call into it.
+platform::Task GameMgr::_DestroyLua() {
+    if (LuaStart* host = m_Lua.get())
+        host->sceneObject().setActive(false);
+    co_await platform::NextFrame{};
+    if (LuaStart* host = m_Lua.get()) {
+        host->Destroy();
+        world().destroy(host->sceneObject());
+    }
+    m_Lua.reset();
+}
+
+platform::Task GameMgr::_RestartLua() {
+    co_await _DestroyLua();
+    co_await platform::NextFrame{};
+    m_restarting = false;
+    StartLua(false);
+}
+
+platform::Task GameMgr::_RestartGame() {
+    co_await _DestroyLua();
+    world().destroy(sceneObject());
+    if (Active.get() == this)
+        Active.reset();
+    if (Launch* launch = Launch::alive()) {
+        world().destroy(launch->sceneObject());
+        Launch::Active.reset();
+    }
+    platform::SceneManager::shared().loadScene(world(), 0, platform::SceneLoadMode::Single);
 }
 
 }  // namespace keel

@@ -1,21 +1,26 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "platform/lua/lua_ref.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/object.h"
 #include "platform/task/task.h"
 #include "platform/ui/image.h"
 #include "startup/game_config.h"
+#include "startup/update_run_source.h"
 
 namespace keel {
 
 class LuaStart;
 
 // The persistent game manager of the start scene: screen settings, the
-// configuration, the new-package check, the SDK bridge, and the Lua start.
+// configuration, the new-package check, the SDK bridge, the Lua start, the
+// update run and the two restarts.
 class GameMgr : public platform::Component {
 public:
     static constexpr const char* infoKey = "_NewInfo";
@@ -35,6 +40,23 @@ public:
 
     void CheckNewPackage();
     void StartLua(bool bupdate);
+
+    // Begins an update run reporting to cb: (false, progress) in every frame
+    // with downloads, then (true) once. While a run is under way no second one
+    // starts: cb takes over its reports and the earlier function is released
+    // uncalled.
+    void CheckUpdate(const std::string& url, int ver, platform::LuaFunctionRef cb);
+    // Each is ignored while a restart is under way, while Lua is still
+    // starting, and without a script host.
+    void RestartLua();
+    void RestartGame();
+
+    // Makes the downloader of each update run; tests put a scripted one here.
+    std::function<std::shared_ptr<UpdateRunSource>()> downloaderFactory = makeUpdateDowload;
+    // The running update run's downloader, or null.
+    const UpdateRunSource* download() const { return m_download.get(); }
+    std::shared_ptr<const UpdateRunSource> currentRun() const { return m_download; }
+    bool restarting() const { return m_restarting; }
 
     const GameConfig& config() const { return m_gconfig; }
     LuaStart* luaHost() const;
@@ -58,16 +80,29 @@ public:
     // The drag threshold in pixels for a screen density in dots per inch.
     static int dragThresholdFor(double dpi);
 
+    static std::shared_ptr<UpdateRunSource> makeUpdateDowload();
+
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
     platform::Task firstFrame();
+    platform::Task runLuaStart(platform::Task start);
+    bool canRestart() const;
+    platform::Task _CheckUpdate(std::string url, int ver);
+    platform::Task _DestroyLua();
+    platform::Task _RestartLua();
+    platform::Task _RestartGame();
 
     GameConfig m_gconfig;
     platform::Handle<LuaStart> m_Lua;
     std::string m_LuaData;
+    platform::LuaFunctionRef m_update;
+    std::shared_ptr<UpdateRunSource> m_download;
+    bool m_luaStarting = false;
+    bool m_restarting = false;
 };
 
 }  // namespace keel

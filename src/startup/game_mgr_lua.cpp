@@ -12,6 +12,9 @@ void registerGameMgr(platform::ClassRegistry& registry) {
         .method<&GameMgr::GetIp>("GetIp")
         .method<&GameMgr::GetPort>("GetPort")
         .method<&GameMgr::GetVer>("GetVer")
+        .method<&GameMgr::CheckUpdate>("CheckUpdate")
+        .method<&GameMgr::RestartLua>("RestartLua")
+        .method<&GameMgr::RestartGame>("RestartGame")
         .variable("luaData", &GameMgr::luaData, &GameMgr::setLuaData)
         .staticVariable(
             "Active", [] { return GameMgr::Active; },

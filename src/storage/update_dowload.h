@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/bundle/bundle_manifest.h"
 #include "platform/task/task.h"
 #include "platform/web/web_request.h"
 
@@ -19,6 +22,9 @@ struct UpdateAB {
     std::string m_md5;   // the remote manifest's hash in text form
     int m_retry = 0;
     std::unique_ptr<platform::WebRequest> m_www;
+    // After a failure the request is sent again once the unscaled clock
+    // reaches this time; m_www is empty meanwhile.
+    double m_resendAt = 0;
 };
 
 // Brings the download root up to date with an update server: fetches the
@@ -26,11 +32,19 @@ struct UpdateAB {
 // requests at a time into the download root, records each in the downloaded
 // version table, then saves the manifest and switches the bundle manager to
 // it. The game manager makes one per update run, runs StartDowload as a
-// stepped task and calls Update once per frame.
+// stepped task and calls Update once per frame; the downloader must outlive
+// the task.
+//
+// A failed bundle (network error, status 400 or more, or a write that failed)
+// is sent again after retryPause seconds of unscaled time, in the same slot.
+// A failed write records nothing. The manifest is saved and the bundle
+// manager switched only once every listed bundle is stored; when the saved
+// manifest cannot be written, the manager keeps its manifest.
 class UpdateDowload {
 public:
     static constexpr int maxWWWCount = 6;
     static constexpr int retryTimes = 2147483647;
+    static constexpr double retryPause = 1.0;
 
     UpdateDowload() = default;
     UpdateDowload(const UpdateDowload&) = delete;
@@ -55,7 +69,23 @@ public:
     int m_UpdateCount = 0;
     int m_finishCount = 0;
 
+    // For the player's progress lines: body bytes of the stored bundles, and
+    // the latest failure ("" until one happens).
+    std::uint64_t m_storedBytes = 0;
+    std::string m_lastFailure;
+    // Called after each bundle is stored and recorded, with its name and size.
+    std::function<void(const std::string& name, std::size_t bytes)> onStored;
+
 private:
+    void FillSlots();
+    // Advances the bundle in one slot; adds a running request's progress to sum.
+    void StepSlot(std::optional<UpdateAB>& slot, double now, float& sum);
+    void Store(std::optional<UpdateAB>& slot);
+    void Fail(std::optional<UpdateAB>& slot, const std::string& text, double now);
+    // Fills m_updateList; false, with nothing listed, when the manifest names
+    // an unsafe bundle.
+    bool Decide(const platform::BundleManifest& manifest);
+
     std::vector<UpdateAB> m_updateList;
     int m_curindex = 0;
     std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;

@@ -52,14 +52,8 @@ protected:
 
     void source(const std::string& name, const std::string& text) { files_[name] = text; }
 
-    // Packs the source and prepares the folders; the world is made here.
-    void pack() {
-        const std::string src = temp_.path() + "/src";
-        for (const auto& [name, text] : files_) {
-            std::filesystem::create_directories(
-                std::filesystem::path(src + "/" + name).parent_path());
-            std::ofstream(src + "/" + name, std::ios::binary) << text;
-        }
+    // The binding layer's prelude scripts go into every script bundle.
+    static pack::ContentOptions packOptions() {
         pack::ContentOptions options;
         const std::filesystem::path prelude =
             std::string(KEEL_SOURCE_DIR) + "/src/platform/lua/prelude";
@@ -70,6 +64,18 @@ protected:
             options.preludeScripts.push_back(
                 {std::filesystem::relative(entry.path(), prelude).generic_string(), *bytes});
         }
+        return options;
+    }
+
+    // Packs the source and prepares the folders; the world is made here.
+    void pack() {
+        const std::string src = temp_.path() + "/src";
+        for (const auto& [name, text] : files_) {
+            std::filesystem::create_directories(
+                std::filesystem::path(src + "/" + name).parent_path());
+            std::ofstream(src + "/" + name, std::ios::binary) << text;
+        }
+        const pack::ContentOptions options = packOptions();
         const std::string out = temp_.path() + "/content";
         auto result = pack::buildContent(src, out, options);
         ASSERT_TRUE(result.ok()) << result.error();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace keel::test {
@@ -293,7 +294,36 @@ bool HttpTestServer::readRequestTarget(int fd, std::string& target) {
     return true;
 }
 
+void HttpTestServer::failNext(const std::string& path, int times, int status) {
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < times; ++i)
+        faults_[path].push_back(Fault{false, status, 0});
+}
+
+void HttpTestServer::cutNext(const std::string& path, int times, std::size_t sentBytes) {
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < times; ++i)
+        faults_[path].push_back(Fault{true, 200, sentBytes});
+}
+
 HttpTestServer::Route HttpTestServer::routeFor(const std::string& path) {
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = faults_.find(path); it != faults_.end() && !it->second.empty()) {
+            fault = it->second.front();
+            it->second.pop_front();
+        }
+    }
+    if (fault && !fault->cut)
+        return Route{Mode::Answer, fault->status, "Injected failure", 0};
+    Route route = plainRouteFor(path);
+    if (fault)
+        route = Route{Mode::CutShort, 200, std::move(route.body), fault->sentBytes};
+    return route;
+}
+
+HttpTestServer::Route HttpTestServer::plainRouteFor(const std::string& path) {
     std::string folder;
     {
         std::lock_guard lock(mutex_);

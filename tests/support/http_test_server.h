@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,13 @@ public:
     // ".." segments are refused.
     void serveFolder(std::string folder);
 
+    // One-shot faults for a path, used before its normal answer: the next
+    // `times` requests get `status` (with a short text body), or get the real
+    // body cut short after sentBytes (full length announced). Faults queue up
+    // in the order they are added.
+    void failNext(const std::string& path, int times, int status);
+    void cutNext(const std::string& path, int times, std::size_t sentBytes);
+
     // Every request target received, in order, with its query string.
     std::vector<std::string> requests() const;
     // Requests for this path (query strings ignored).
@@ -87,6 +95,7 @@ private:
     void serveConnection(int fd);
     bool readRequestTarget(int fd, std::string& target);
     Route routeFor(const std::string& path);
+    Route plainRouteFor(const std::string& path);
     void answer(int fd, const Route& route);
     void waitUntil(const bool& flag);
     void reapFinishedWorkers();
@@ -101,6 +110,12 @@ private:
     bool stopping_ = false;
     bool released_ = false;
     std::map<std::string, Route> routes_;
+    struct Fault {
+        bool cut = false;
+        int status = 0;
+        std::size_t sentBytes = 0;
+    };
+    std::map<std::string, std::deque<Fault>> faults_;
     std::string folder_;
     std::vector<std::string> requests_;
     std::size_t connections_ = 0;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "startup/update_run_source.h"
+#include "storage/update_dowload.h"
+
+namespace keel {
+
+// The game's downloader behind the game manager's update run.
+class UpdateDowloadRun : public UpdateRunSource {
+public:
+    platform::Task StartDowload(std::string url, int ver) override {
+        return m_dowload.StartDowload(std::move(url), ver);
+    }
+    bool Update() override { return m_dowload.Update(); }
+    float progress() const override { return m_dowload.m_curProgress; }
+    int bundlesToFetch() const override { return m_dowload.m_UpdateCount; }
+    int bundlesFetched() const override { return m_dowload.m_finishCount; }
+    std::uint64_t bytesStored() const override { return m_dowload.m_storedBytes; }
+    const std::string& lastFailure() const override { return m_dowload.m_lastFailure; }
+
+private:
+    UpdateDowload m_dowload;
+};
+
+}  // namespace keel

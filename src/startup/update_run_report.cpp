@@ -1,0 +1,77 @@
+#include "startup/update_run_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/log/log.h"
+
+namespace keel {
+namespace {
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+void UpdateRunReport::observe(const std::shared_ptr<const UpdateRunSource>& run, double now) {
+    if (run == run_) {
+        if (run_)
+            follow();
+        return;
+    }
+    if (run_)
+        end(now);
+    if (run) {
+        begin(run, now);
+        follow();
+    }
+}
+
+void UpdateRunReport::begin(std::shared_ptr<const UpdateRunSource> run, double now) {
+    run_ = std::move(run);
+    began_ = now;
+    toFetch_ = 0;
+    tenths_ = 0;
+    failure_.clear();
+}
+
+void UpdateRunReport::follow() {
+    const UpdateRunSource& run = *run_;
+    if (run.bundlesToFetch() != toFetch_) {
+        toFetch_ = run.bundlesToFetch();
+        platform::logInfo("update: " + std::to_string(toFetch_) + " bundles to fetch");
+    }
+    if (run.lastFailure() != failure_) {
+        failure_ = run.lastFailure();
+        platform::logError("update: failed: " + failure_);
+    }
+    if (toFetch_ == 0)
+        return;
+    const int tenths = static_cast<int>(std::floor(run.progress() * 10.0f));
+    if (tenths <= tenths_)
+        return;
+    tenths_ = tenths;
+    platform::logInfo("update: " + std::to_string(tenths * 10) + "% (" +
+                      std::to_string(run.bundlesFetched()) + "/" + std::to_string(toFetch_) +
+                      " bundles, " + std::to_string(run.bytesStored()) + " bytes)");
+}
+
+void UpdateRunReport::end(double now) {
+    follow();
+    const UpdateRunSource& run = *run_;
+    const int fetched = run.bundlesFetched();
+    const int total = run.bundlesToFetch();
+    const std::string rest = " bundles, " + std::to_string(run.bytesStored()) + " bytes, " +
+                             seconds(now - began_) + " s";
+    if (fetched >= total)
+        platform::logInfo("update: done: " + std::to_string(fetched) + rest);
+    else
+        platform::logError("update: stopped: " + std::to_string(fetched) + " of " +
+                           std::to_string(total) + rest);
+    run_.reset();
+}
+
+}  // namespace keel

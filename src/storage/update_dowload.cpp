@@ -1,0 +1,203 @@
+#include "storage/update_dowload.h"
+
+#include <chrono>
+#include <string_view>
+
+#include "bundles/ab_manager.h"
+#include "platform/bundle/asset_bundle.h"
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+#include "script_host/files/lua_utils.h"
+#include "storage/res_mgr.h"
+
+namespace keel {
+namespace {
+
+// The frame clock's unscaled time, or a monotonic clock outside a world.
+double unscaledNow() {
+    if (const platform::World* world = platform::World::current())
+        return world->clock().unscaledTime;
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A manifest that names an unsafe bundle, or an unsafe dependency, is refused
+// whole, as the bundle manager would refuse it at the switch.
+bool namesAreSafe(const platform::BundleManifest& manifest) {
+    for (const std::string& name : manifest.bundleNames()) {
+        if (ResMgr::RefuseUnsafe(name))
+            return false;
+        for (const std::string& dependency : manifest.allDependencies(name)) {
+            if (ResMgr::RefuseUnsafe(dependency))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The manifest of a manifest bundle in memory; the bundle is unloaded at once
+// without its objects, so the manifest stays. None when the body is no bundle
+// or holds no manifest.
+platform::Handle<platform::BundleManifest> manifestOf(const platform::Bytes& body) {
+    platform::BundleLoadResult loaded = platform::AssetBundle::loadFromMemory(body);
+    if (!loaded)
+        return {};
+    platform::Handle<platform::BundleManifest> manifest = loaded.bundle->loadManifest();
+    loaded.bundle->unload(false);
+    return manifest;
+}
+
+}  // namespace
+
+std::string UpdateDowload::geturl(const std::string& abname) const {
+    std::string url = m_url + abname;
+    if (m_ver > 0)
+        url += "?v=" + std::to_string(m_ver);
+    return url;
+}
+
+int UpdateDowload::GetEmptyWWW() const {
+    for (int i = 0; i < maxWWWCount; ++i) {
+        if (!m_webReq[static_cast<std::size_t>(i)])
+            return i;
+    }
+    return -1;
+}
+
+platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
+    m_url = url + "/";
+    m_ver = ver;
+    platform::Bytes body;
+    platform::Handle<platform::BundleManifest> manifest;
+    for (;;) {
+        std::unique_ptr<platform::WebRequest> request = platform::WebRequest::get(geturl("ab"));
+        co_await *request;
+        if (request->isNetworkError()) {
+            platform::logError("download manifest error : " + request->error());
+        } else if (request->statusCode() >= 400) {
+            platform::logError("download manifest error : " +
+                               std::to_string(request->statusCode()));
+        } else {
+            body = request->takeBody();
+            manifest = manifestOf(body);
+            if (manifest)
+                break;
+            platform::logError("download manifest, but load error.");
+        }
+        request.reset();
+        co_await platform::RealSeconds{retryPause};
+    }
+
+    const bool usable = Decide(*manifest);
+    m_UpdateCount = static_cast<int>(m_updateList.size());
+    m_curindex = 0;
+    m_finishCount = 0;
+    if (!usable || m_UpdateCount == 0)
+        co_return;
+
+    for (std::optional<UpdateAB>& slot : m_webReq)
+        slot.reset();
+    m_curProgress = 0;
+    while (m_finishCount < m_UpdateCount)
+        co_await platform::NextFrame{};
+
+    const std::string manifestPath = ResMgr::DownloadPath + std::string(ABManager::manifest);
+    if (!LuaUtils::SaveFile(manifestPath, ResMgr::encodeByte(body, -1))) {
+        m_lastFailure = "cannot write " + manifestPath;
+        platform::logError("download manifest, but save error; the current manifest stays.");
+        co_return;
+    }
+    ABManager::UpdateManifest(manifest);
+}
+
+bool UpdateDowload::Decide(const platform::BundleManifest& manifest) {
+    m_updateList.clear();
+    if (!namesAreSafe(manifest))
+        return false;
+    for (const std::string& name : manifest.bundleNames()) {
+        std::string hash = manifest.hash(name).toString();
+        if (ResMgr::CheckUpdate(name, hash))
+            m_updateList.emplace_back(name, std::move(hash));
+    }
+    return true;
+}
+
+bool UpdateDowload::Update() {
+    if (m_UpdateCount == 0)
+        return false;
+    if (m_finishCount >= m_UpdateCount)
+        return true;
+    FillSlots();
+    const double now = unscaledNow();
+    float sum = 0;
+    for (std::optional<UpdateAB>& slot : m_webReq) {
+        if (slot)
+            StepSlot(slot, now, sum);
+    }
+    const float p = (sum + static_cast<float>(m_finishCount)) / static_cast<float>(m_UpdateCount);
+    if (p > m_curProgress)
+        m_curProgress = p;
+    return true;
+}
+
+void UpdateDowload::FillSlots() {
+    for (int index = GetEmptyWWW(); index >= 0 && m_curindex < m_UpdateCount;
+         index = GetEmptyWWW()) {
+        const UpdateAB& next = m_updateList[static_cast<std::size_t>(m_curindex++)];
+        std::optional<UpdateAB>& slot = m_webReq[static_cast<std::size_t>(index)];
+        slot.emplace(next.m_name, next.m_md5);
+        slot->m_www = platform::WebRequest::get(geturl(slot->m_name));
+    }
+}
+
+void UpdateDowload::StepSlot(std::optional<UpdateAB>& slot, double now, float& sum) {
+    UpdateAB& bundle = *slot;
+    if (!bundle.m_www) {
+        if (now < bundle.m_resendAt)
+            return;
+        bundle.m_www = platform::WebRequest::get(geturl(bundle.m_name));
+    }
+    const platform::WebRequest& request = *bundle.m_www;
+    if (!request.isDone()) {
+        sum += request.downloadProgress();
+    } else if (request.isNetworkError()) {
+        Fail(slot, request.error(), now);
+    } else if (request.statusCode() >= 400) {
+        Fail(slot, std::to_string(request.statusCode()), now);
+    } else {
+        Store(slot);
+    }
+}
+
+void UpdateDowload::Store(std::optional<UpdateAB>& slot) {
+    UpdateAB& bundle = *slot;
+    const platform::Bytes& body = bundle.m_www->body();
+    const std::string path = ResMgr::DownloadPath + bundle.m_name;
+    if (!LuaUtils::SaveFile(path, body)) {
+        Fail(slot, "cannot write " + path, unscaledNow());
+        return;
+    }
+    ResMgr::Save(bundle.m_name, bundle.m_md5);
+    ++m_finishCount;
+    m_storedBytes += body.size();
+    platform::logInfo("stored bundle " + bundle.m_name + " (" + std::to_string(body.size()) +
+                      " bytes)");
+    if (onStored)
+        onStored(bundle.m_name, body.size());
+    slot.reset();
+}
+
+void UpdateDowload::Fail(std::optional<UpdateAB>& slot, const std::string& text, double now) {
+    UpdateAB& bundle = *slot;
+    m_lastFailure = bundle.m_name + " : " + text;
+    bundle.m_www.reset();
+    if (bundle.m_retry == retryTimes) {
+        platform::logError("download asset " + bundle.m_name + " failed : " + text);
+        slot.reset();
+        return;
+    }
+    ++bundle.m_retry;
+    bundle.m_resendAt = now + retryPause;
+}
+
+}  // namespace keel

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/http_test_server.h"
+#include "support/temp_folder.h"
+
+namespace keel::test {
+namespace {
+
+const std::string kPack = std::string(KEEL_BINARY_DIR) + "/apps/pack/keel-pack";
+const std::string kPlayer = std::string(KEEL_BINARY_DIR) + "/apps/player/keel-player";
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+};
+
+CommandResult run(const std::string& command) {
+    CommandResult result;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A game packed with keel-pack build, its next version laid out with
+// keel-pack publish and served on loopback; the first version's script runs
+// the update in keel-player and quits when it has ended.
+TEST(PlayerUpdateTest, PlayerReportsTheUpdateAsItRuns) {
+    TempFolder temp;
+    HttpTestServer server;
+    write(temp.file("v1/GameConfig.json"),
+          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    write(temp.file("v1/bundles/ui/content.json"), "{}");
+    write(temp.file("v1/bundles/ui/hello.txt"), "hello one");
+    write(temp.file("v1/lua/main.lua"), R"(
+function Main(flag)
+  GameMgr.Active:CheckUpdate(")" + server.baseUrl() +
+                                            R"(", 0, function(done)
+    if done then Engine.Application.Quit(0) end
+  end)
+end
+)");
+    std::filesystem::copy(temp.file("v1"), temp.file("v2"),
+                          std::filesystem::copy_options::recursive);
+    write(temp.file("v2/bundles/ui/hello.txt"), "hello two");
+    write(temp.file("v2/bundles/extra/content.json"), "{}");
+    write(temp.file("v2/bundles/extra/new.txt"), "new in two");
+    for (const auto& [command, source, out] :
+         {std::tuple{"build", "v1", "content"}, {"publish", "v2", "server"}}) {
+        CommandResult packed =
+            run(kPack + " " + command + " " + temp.file(source) + " " + temp.file(out));
+        ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    }
+    server.serveFolder(temp.file("server"));
+    server.failNext("/ui", 1, 503);
+
+    CommandResult played = run(kPlayer + " --content " + temp.file("content") + " --data " +
+                               temp.file("data") + " --fps 1000 --frames 20000");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    const std::string& out = played.output;
+    EXPECT_NE(out.find("update: 2 bundles to fetch"), std::string::npos) << out;
+    EXPECT_NE(out.find("stored bundle ui ("), std::string::npos) << out;
+    EXPECT_NE(out.find("stored bundle extra ("), std::string::npos) << out;
+    EXPECT_NE(out.find("update: failed: ui : 503"), std::string::npos) << out;
+    EXPECT_NE(out.find("update: 100% (2/2 bundles, "), std::string::npos) << out;
+    EXPECT_NE(out.find("update: done: 2 bundles, "), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace keel::test

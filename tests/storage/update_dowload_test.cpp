@@ -1,0 +1,364 @@
+#include "storage/update_dowload.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bundles/bundle_fixture.h"
+#include "platform/log/log.h"
+#include "script_host/files/lua_utils.h"
+#include "support/http_test_server.h"
+
+namespace keel {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Bytes;
+
+constexpr double kFrame = 0.25;
+
+// An update server on loopback serving a folder of real bundles and their
+// manifest bundle "ab", a download root, and a bundle manager started on a
+// packaged manifest.
+class UpdateDowloadTest : public test::BundleFixture {
+protected:
+    void SetUp() override {
+        BundleFixture::SetUp();
+        remote_ = temp_.path() + "/remote";
+        fs::create_directories(remote_);
+        server_.serveFolder(remote_);
+        pack({{"core", {}, {}}});
+        start();
+        oldManifest_ = ABManager::Active->Manifest();
+    }
+
+    void TearDown() override {
+        LuaUtils::OnDiskFull = nullptr;
+        BundleFixture::TearDown();
+    }
+
+    // A real bundle of about `size` bytes whose content depends on seed.
+    static Bytes bundleBytes(const std::string& name, std::size_t size, char seed) {
+        platform::BundleWriter writer(name);
+        writer.add("assets/" + name + "/data.bytes", platform::AssetType::Text,
+                   std::string(size, seed));
+        return writer.build();
+    }
+
+    // Publishes the bundles and their manifest on the server; returns the bytes.
+    std::vector<Bytes> publish(const std::vector<std::string>& names, std::size_t size = 1000,
+                               char seed = 'r') {
+        std::vector<Bytes> bodies;
+        std::vector<platform::ManifestEntry> entries;
+        for (const std::string& name : names) {
+            Bytes bytes = bundleBytes(name, size, seed);
+            writeFile(remote_ + "/" + name, bytes);
+            entries.push_back({name, platform::contentHash(bytes), {}});
+            bodies.push_back(std::move(bytes));
+        }
+        manifestBundle_ = platform::buildManifestBundle("ab", entries);
+        writeFile(remote_ + "/ab", manifestBundle_);
+        return bodies;
+    }
+
+    std::string hashOf(const Bytes& bytes) { return platform::contentHash(bytes).toString(); }
+
+    void startRun(int ver = 0, const std::string& base = "") {
+        world.startTask(
+            host, watch(downloader_.StartDowload(base.empty() ? server_.baseUrl() : base, ver)));
+    }
+
+    platform::Task watch(platform::Task task) {
+        co_await std::move(task);
+        ended_ = true;
+    }
+
+    // One frame as the game manager drives it: the world, then one step of the
+    // downloads. Records the answers and the progress.
+    void frame() {
+        world.step(kFrame);
+        updateAnswers_.push_back(downloader_.Update());
+        progress_.push_back(downloader_.m_curProgress);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+
+    bool framesUntil(const std::function<bool()>& done, int maxFrames = 4000) {
+        for (int i = 0; i < maxFrames && !done(); ++i)
+            frame();
+        return done();
+    }
+
+    static bool pumpUntil(const std::function<bool()>& done, int maxPumps = 4000) {
+        for (int i = 0; i < maxPumps && !done(); ++i) {
+            platform::AsyncPump::shared().pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return done();
+    }
+
+    std::string downloaded(const std::string& name) const { return ResMgr::DownloadPath + name; }
+
+    static Bytes readFile(const std::string& path) {
+        return platform::readWholeFile(path).value_or(Bytes{});
+    }
+
+    std::size_t bundleRequests(const std::vector<std::string>& names) const {
+        std::size_t n = 0;
+        for (const std::string& name : names)
+            n += server_.requestCount("/" + name);
+        return n;
+    }
+
+    test::HttpTestServer server_;
+    std::string remote_;
+    Bytes manifestBundle_;
+    platform::Handle<platform::BundleManifest> oldManifest_;
+    UpdateDowload downloader_;
+    bool ended_ = false;
+    std::vector<bool> updateAnswers_;
+    std::vector<float> progress_;
+    platform::CapturingLogSink log_;
+};
+
+TEST_F(UpdateDowloadTest, ManifestUrlCarriesTheVersionAboveZeroOnly) {
+    struct Case {
+        int ver;
+        bool slashEnded;
+        std::string target;
+    };
+    const std::vector<Case> cases{
+        {0, false, "/ab"}, {12, false, "/ab?v=12"}, {-3, false, "/ab"}, {0, true, "//ab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        UpdateDowload downloader;
+        server_.clearRequests();
+        const std::string base = server_.baseUrl() + (c.slashEnded ? "/" : "");
+        platform::TaskId id = world.startTask(host, downloader.StartDowload(base, c.ver));
+        EXPECT_EQ(downloader.geturl("ab"), server_.baseUrl() + c.target);
+        ASSERT_TRUE(pumpUntil([&] { return !server_.requests().empty(); }));
+        EXPECT_EQ(server_.requests().front(), c.target);
+        world.tasks().stop(id);
+    }
+}
+
+TEST_F(UpdateDowloadTest, NothingChangedStoresNothingAndKeepsTheManifest) {
+    const std::vector<Bytes> bodies = publish({"core", "ui", "scenes/start"});
+    ResMgr::s_streamingVer["core"] =
+        std::make_shared<ABVersionData>(ABVersionData{"core", hashOf(bodies[0])});
+    ResMgr::Save("ui", hashOf(bodies[1]));
+    ResMgr::Save("scenes/start", hashOf(bodies[2]));
+    const Bytes savedManifest{1, 2, 3};
+    writeFile(downloaded("ab"), savedManifest);
+    const Bytes table = readFile(downloaded(std::string(ResMgr::verFile)));
+
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    frame();
+    for (bool answer : updateAnswers_)
+        EXPECT_FALSE(answer);
+    EXPECT_EQ(downloader_.m_UpdateCount, 0);
+    EXPECT_EQ(bundleRequests({"core", "ui", "scenes/start"}), 0u);
+    EXPECT_EQ(readFile(downloaded("ab")), savedManifest);
+    EXPECT_EQ(readFile(downloaded(std::string(ResMgr::verFile))), table);
+    EXPECT_FALSE(fs::exists(downloaded("core")));
+    EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
+}
+
+TEST_F(UpdateDowloadTest, NineBundlesRunSixAtATimeAndSwitchTheManifestAtTheEnd) {
+    const std::vector<std::string> names{"b1", "b2", "b3",           "b4",       "b5",
+                                         "b6", "b7", "scenes/start", "scenes/b9"};
+    const std::vector<Bytes> bodies = publish(names);
+    for (std::size_t i = 1; i < 6; ++i) {
+        const Bytes& body = bodies[i];
+        server_.holdPartway("/" + names[i], std::string(body.begin(), body.end()), 10);
+    }
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
+    EXPECT_EQ(downloader_.m_UpdateCount, 9);
+    // Six requests are out; without steps no seventh follows.
+    ASSERT_TRUE(pumpUntil([&] { return bundleRequests(names) == 6; }));
+    pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(bundleRequests(names), 6u);
+    EXPECT_EQ(server_.requestCount("/b7"), 0u);
+
+    ASSERT_TRUE(framesUntil([&] { return downloader_.m_finishCount == 1; }));
+    EXPECT_EQ(server_.requestCount("/b7"), 0u);
+    frame();
+    ASSERT_TRUE(pumpUntil([&] { return server_.requestCount("/b7") == 1; }));
+    EXPECT_EQ(bundleRequests(names), 7u);
+
+    server_.releaseHeld();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        EXPECT_EQ(server_.requestCount("/" + names[i]), 1u);
+        ASSERT_TRUE(ResMgr::s_downloadVer.contains(names[i]));
+        EXPECT_EQ(ResMgr::s_downloadVer[names[i]]->_md5, hashOf(bodies[i]));
+    }
+    EXPECT_TRUE(fs::is_directory(ResMgr::DownloadPath + "scenes"));
+    EXPECT_EQ(ResMgr::decodeByte(readFile(downloaded("ab"))), manifestBundle_);
+    const auto manifest = ABManager::Active->Manifest();
+    ASSERT_TRUE(manifest);
+    EXPECT_NE(manifest, oldManifest_);
+    EXPECT_TRUE(manifest->contains("scenes/b9"));
+    EXPECT_EQ(downloader_.m_storedBytes, [&] {
+        std::uint64_t total = 0;
+        for (const Bytes& body : bodies)
+            total += body.size();
+        return total;
+    }());
+    EXPECT_TRUE(log_.errors().empty());
+    EXPECT_EQ(
+        log_.count("stored bundle scenes/start (" + std::to_string(bodies[7].size()) + " bytes)"),
+        1);
+}
+
+TEST_F(UpdateDowloadTest, FailedAndCutRequestsAreRetriedAndStoredOnce) {
+    const std::vector<Bytes> bodies = publish({"failing", "cut"}, 20000);
+    server_.failNext("/failing", 2, 503);
+    server_.cutNext("/cut", 1, 5000);
+    int stored = 0;
+    downloader_.onStored = [&](const std::string&, std::size_t) { ++stored; };
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return !downloader_.m_lastFailure.empty(); }));
+    // The cut body never reaches the download root.
+    EXPECT_FALSE(fs::exists(downloaded("cut")));
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_EQ(server_.requestCount("/failing"), 3u);
+    EXPECT_EQ(server_.requestCount("/cut"), 2u);
+    EXPECT_EQ(readFile(downloaded("failing")), bodies[0]);
+    EXPECT_EQ(readFile(downloaded("cut")), bodies[1]);
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(downloader_.m_finishCount, 2);
+    EXPECT_TRUE(log_.errors().empty());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"DqznwqKqjhSjw", "ab", "cut", "failing"}));
+}
+
+TEST_F(UpdateDowloadTest, AFailedBundleIsSentAgainAfterOneSecond) {
+    publish({"b"});
+    server_.failNext("/b", 1, 500);
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return !downloader_.m_lastFailure.empty(); }));
+    EXPECT_EQ(downloader_.m_lastFailure, "b : 500");
+    const double failedAt = world.clock().unscaledTime;
+    while (world.clock().unscaledTime + kFrame < failedAt + UpdateDowload::retryPause) {
+        frame();
+        pumpUntil([] { return false; }, 4);
+        EXPECT_EQ(server_.requestCount("/b"), 1u) << world.clock().unscaledTime - failedAt;
+    }
+    frame();
+    ASSERT_TRUE(pumpUntil([&] { return server_.requestCount("/b") == 2; }));
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+}
+
+TEST_F(UpdateDowloadTest, AFailedWriteRecordsNothingAndSwitchesNothingUntilItSucceeds) {
+    const std::vector<Bytes> bodies = publish({"ok", "blocked"});
+    fs::create_directories(downloaded("blocked") + "/inside");
+    int diskFull = 0;
+    LuaUtils::OnDiskFull = [&] { ++diskFull; };
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return downloader_.m_finishCount == 1 && diskFull > 0; }));
+    for (int i = 0; i < 16; ++i)
+        frame();
+    EXPECT_GE(diskFull, 2);  // retried
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(ResMgr::s_downloadVer.contains("ok"));
+    EXPECT_FALSE(ResMgr::s_downloadVer.contains("blocked"));
+    EXPECT_EQ(downloader_.m_finishCount, 1);
+    EXPECT_LT(downloader_.m_curProgress, 1.0f);
+    EXPECT_FALSE(fs::exists(downloaded("ab")));
+    EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
+
+    fs::remove_all(downloaded("blocked"));
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_EQ(readFile(downloaded("blocked")), bodies[1]);
+    EXPECT_TRUE(ResMgr::s_downloadVer.contains("blocked"));
+    EXPECT_NE(ABManager::Active->Manifest(), oldManifest_);
+}
+
+TEST_F(UpdateDowloadTest, AnUnwritableManifestLeavesTheManagerOnItsManifest) {
+    publish({"b"});
+    fs::create_directories(downloaded("ab") + "/inside");
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(ResMgr::s_downloadVer.contains("b"));
+    EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
+    EXPECT_TRUE(log_.contains("download manifest, but save error; the current manifest stays."));
+}
+
+TEST_F(UpdateDowloadTest, ProgressNeverDecreasesAndReachesOne) {
+    const std::vector<std::string> names{"p1", "p2", "p3", "p4", "p5", "p6", "p7", "p8"};
+    publish(names, 300000);
+    server_.cutNext("/p2", 2, 200000);
+    server_.failNext("/p5", 1, 404);
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    ASSERT_FALSE(progress_.empty());
+    for (std::size_t i = 1; i < progress_.size(); ++i)
+        ASSERT_LE(progress_[i - 1], progress_[i]) << "frame " << i;
+    EXPECT_EQ(progress_.back(), 1.0f);
+}
+
+TEST_F(UpdateDowloadTest, AManifestNamingAnUnsafeBundleIsRefusedWhole) {
+    const std::vector<Bytes> bodies = publish({"fine"});
+    // The manifest format itself refuses nothing path-like: hand-build one.
+    platform::BundleWriter writer("ab");
+    const std::string json = R"({"bundles":[{"name":"fine","hash":")" + hashOf(bodies[0]) +
+                             R"("},{"name":"../evil","hash":"00000000000000000000000000000001"}]})";
+    writer.add(std::string(platform::kManifestAssetName), platform::AssetType::Manifest, json);
+    writeFile(remote_ + "/ab", writer.build());
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    frame();
+    EXPECT_EQ(log_.count("refused unsafe bundle name: ../evil"), 1);
+    EXPECT_EQ(downloader_.m_UpdateCount, 0);
+    EXPECT_EQ(server_.requestCount("/fine"), 0u);
+    EXPECT_FALSE(fs::exists(downloaded("ab")));
+    EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
+}
+
+TEST_F(UpdateDowloadTest, TheManifestIsFetchedAgainEverySecondWithItsErrorLine) {
+    publish({"b"});
+    server_.failNext("/ab", 1, 503);
+    server_.cutNext("/ab", 1, 4);
+    server_.serve("/ab", std::string("no bundle"));
+    startRun();
+    std::vector<double> requestTimes;
+    const auto track = [&] {
+        while (requestTimes.size() < server_.requestCount("/ab"))
+            requestTimes.push_back(world.clock().unscaledTime);
+    };
+    ASSERT_TRUE(framesUntil([&] {
+        track();
+        return log_.contains("download manifest, but load error.");
+    }));
+    server_.remove("/ab");
+    ASSERT_TRUE(framesUntil([&] {
+        track();
+        return ended_;
+    }));
+    const std::vector<std::string> errors = log_.errors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "download manifest error : 503");
+    EXPECT_TRUE(errors[1].starts_with("download manifest error : ")) << errors[1];
+    EXPECT_GT(errors[1].size(), std::string("download manifest error : ").size());
+    EXPECT_EQ(errors[2], "download manifest, but load error.");
+    ASSERT_EQ(requestTimes.size(), 4u);
+    for (std::size_t i = 1; i < requestTimes.size(); ++i)
+        EXPECT_GE(requestTimes[i] - requestTimes[i - 1], UpdateDowload::retryPause) << i;
+    for (std::size_t i = 0; i + 1 < updateAnswers_.size() && downloader_.m_UpdateCount == 0; ++i)
+        EXPECT_FALSE(updateAnswers_[i]);
+    EXPECT_TRUE(fs::exists(downloaded("b")));
+}
+
+}  // namespace
+}  // namespace keel
