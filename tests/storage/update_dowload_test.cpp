@@ -357,6 +357,7 @@ TEST_F(UpdateDowloadTest, TheManifestIsFetchedAgainEverySecondWithItsErrorLine) 
     EXPECT_TRUE(errors[1].starts_with("download manifest error : ")) << errors[1];
     EXPECT_GT(errors[1].size(), std::string("download manifest error : ").size());
     EXPECT_EQ(errors[2], "download manifest, but load error.");
+    EXPECT_EQ(downloader_.m_lastFailure, "ab : no manifest bundle");
     ASSERT_EQ(requestTimes.size(), 4u);
     ASSERT_EQ(errorTimes.size(), 3u);
     for (std::size_t i = 0; i < errorTimes.size(); ++i)
