@@ -8,7 +8,7 @@ PACKAGES=(
   libluajit-5.1-dev liblua5.1-0-dev lua-cjson-dev lua-lpeg-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 curl
 )
 
 missing=()

@@ -161,7 +161,7 @@ public:
     // Nothing happens when the name has no downloaded record.
     static void RemoveFromDownload(const std::string& str);
     // Writes s_abv, in an envelope, to DownloadPath + verFile through
-    // LuaUtils::SaveFile, whose failure goes to the disk-full hook.
+    // LuaUtils::SaveFileWithoutFlush, whose failure goes to the disk-full hook.
     static void SaveDownload();
     // Clears the bundle download cache and deletes the download folder of the
     // persistent data folder, ignoring errors. The tables in memory stay.

@@ -67,7 +67,9 @@ void ResMgr::RemoveFromDownload(const std::string& str) {
 
 void ResMgr::SaveDownload() {
     const Bytes file = encodeByte(asBytes(s_abv.toJson()), -1);
-    LuaUtils::SaveFile(DownloadPath + std::string(verFile), file);
+    // Each bundle is flushed before its record is written; the table itself
+    // needs no flush (see SaveFileWithoutFlush), so a download costs one flush.
+    LuaUtils::SaveFileWithoutFlush(DownloadPath + std::string(verFile), file);
 }
 
 void ResMgr::DoNewPackage() {

@@ -73,8 +73,10 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
         std::unique_ptr<platform::WebRequest> request = platform::WebRequest::get(geturl("ab"));
         co_await *request;
         if (request->isNetworkError()) {
+            m_lastFailure = "ab : " + request->error();
             platform::logError("download manifest error : " + request->error());
         } else if (request->statusCode() >= 400) {
+            m_lastFailure = "ab : " + std::to_string(request->statusCode());
             platform::logError("download manifest error : " +
                                std::to_string(request->statusCode()));
         } else {
@@ -82,6 +84,7 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
             manifest = manifestOf(body);
             if (manifest)
                 break;
+            m_lastFailure = "ab : no manifest bundle";
             platform::logError("download manifest, but load error.");
         }
         request.reset();
@@ -103,7 +106,7 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
 
     const std::string manifestPath = ResMgr::DownloadPath + std::string(ABManager::manifest);
     if (!LuaUtils::SaveFile(manifestPath, ResMgr::encodeByte(body, -1))) {
-        m_lastFailure = "cannot write " + manifestPath;
+        m_lastFailure = "ab : cannot write " + manifestPath;
         platform::logError("download manifest, but save error; the current manifest stays.");
         co_return;
     }

@@ -70,7 +70,8 @@ public:
     int m_finishCount = 0;
 
     // For the player's progress lines: body bytes of the stored bundles, and
-    // the latest failure ("" until one happens).
+    // the latest failure as "<name> : <reason>" (the manifest is "ab"; "" until
+    // one happens). Failures are retried; only the retry limit logs them.
     std::uint64_t m_storedBytes = 0;
     std::string m_lastFailure;
     // Called after each bundle is stored and recorded, with its name and size.

@@ -332,10 +332,15 @@ TEST_F(UpdateDowloadTest, TheManifestIsFetchedAgainEverySecondWithItsErrorLine) 
     server_.cutNext("/ab", 1, 4);
     server_.serve("/ab", std::string("no bundle"));
     startRun();
+    // Clock values at which each request reached the server and each error
+    // line was written, as seen after each frame.
     std::vector<double> requestTimes;
+    std::vector<double> errorTimes;
     const auto track = [&] {
         while (requestTimes.size() < server_.requestCount("/ab"))
             requestTimes.push_back(world.clock().unscaledTime);
+        while (errorTimes.size() < log_.errors().size())
+            errorTimes.push_back(world.clock().unscaledTime);
     };
     ASSERT_TRUE(framesUntil([&] {
         track();
@@ -352,9 +357,11 @@ TEST_F(UpdateDowloadTest, TheManifestIsFetchedAgainEverySecondWithItsErrorLine) 
     EXPECT_TRUE(errors[1].starts_with("download manifest error : ")) << errors[1];
     EXPECT_GT(errors[1].size(), std::string("download manifest error : ").size());
     EXPECT_EQ(errors[2], "download manifest, but load error.");
+    EXPECT_EQ(downloader_.m_lastFailure, "ab : no manifest bundle");
     ASSERT_EQ(requestTimes.size(), 4u);
-    for (std::size_t i = 1; i < requestTimes.size(); ++i)
-        EXPECT_GE(requestTimes[i] - requestTimes[i - 1], UpdateDowload::retryPause) << i;
+    ASSERT_EQ(errorTimes.size(), 3u);
+    for (std::size_t i = 0; i < errorTimes.size(); ++i)
+        EXPECT_GE(requestTimes[i + 1] - errorTimes[i], UpdateDowload::retryPause) << i;
     for (std::size_t i = 0; i + 1 < updateAnswers_.size() && downloader_.m_UpdateCount == 0; ++i)
         EXPECT_FALSE(updateAnswers_[i]);
     EXPECT_TRUE(fs::exists(downloaded("b")));

@@ -1,7 +1,10 @@
 #include "http_test_server.h"
 
+#include "platform/fs/files.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -225,6 +228,10 @@ void HttpTestServer::acceptLoop() {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        // Header and body go out as separate sends: without this the body's
+        // last segment waits for the client's delayed acknowledgement.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         std::lock_guard lock(mutex_);
         reapFinishedWorkers();
         if (stopping_ || openFds_.size() >= kMaxConnections) {
@@ -332,10 +339,8 @@ HttpTestServer::Route HttpTestServer::plainRouteFor(const std::string& path) {
         folder = folder_;
     }
     if (!folder.empty() && safeRelativePath(path)) {
-        std::ifstream in(folder + path, std::ios::binary);
-        if (in) {
-            return Route{Mode::Answer, 200, std::string(std::istreambuf_iterator<char>(in), {}), 0};
-        }
+        if (const auto bytes = platform::readWholeFile(folder + path))
+            return Route{Mode::Answer, 200, std::string(bytes->begin(), bytes->end()), 0};
     }
     return Route{Mode::Answer, 404, "Not Found", 0};
 }

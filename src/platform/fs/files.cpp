@@ -132,9 +132,11 @@ public:
         return writeAll(fd_.get(), data) || failWithErrno(error, "cannot write", path_);
     }
 
-    // Flushes the content to disk, closes the file and renames it over target.
-    bool replace(const std::string& target, std::string* error) {
-        if (!finish(error))
+    // Flushes the content to disk (unless told not to), closes the file and
+    // renames it over target.
+    bool replace(const std::string& target, std::string* error,
+                 Durability durability = Durability::Flushed) {
+        if (!finish(error, durability))
             return false;
         if (::rename(path_.c_str(), target.c_str()) != 0)
             return failWithErrno(error, "cannot rename onto", target);
@@ -161,8 +163,8 @@ public:
 private:
     TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
-    bool finish(std::string* error) {
-        if (::fsync(fd_.get()) != 0)
+    bool finish(std::string* error, Durability durability = Durability::Flushed) {
+        if (durability == Durability::Flushed && ::fsync(fd_.get()) != 0)
             return failWithErrno(error, "cannot write", path_);
         if (!fd_.close())
             return failWithErrno(error, "cannot close", path_);
@@ -298,7 +300,7 @@ std::optional<Bytes> readWholeFile(const std::string& path, std::string* error) 
 }
 
 bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
-                           std::string* error) {
+                           std::string* error, Durability durability) {
     if (path.empty())
         return fail(error, "empty path");
     const auto target = writeTargetOf(path, error);
@@ -311,7 +313,7 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         return false;
     if (target->kind == WriteTarget::Kind::RegularFile)
         temp->takeAttributesOf(target->status);
-    return temp->write(data, error) && temp->replace(target->path, error);
+    return temp->write(data, error) && temp->replace(target->path, error, durability);
 }
 
 bool replaceFileAtomically(const std::string& path, std::string_view text, std::string* error) {

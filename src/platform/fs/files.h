@@ -25,8 +25,14 @@ std::optional<Bytes> readWholeFile(const std::string& path, std::string* error =
 // - anything else that is not a folder (a device, a pipe) is written
 //   directly.
 // The folder must exist. A folder at path is an error.
+//
+// Unflushed skips the flush before the rename: still never a torn file in the
+// running system, but after a power loss the file may read as its old
+// content, empty or short. Only for files whose loss is harmless.
+enum class Durability { Flushed, Unflushed };
 bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
-                           std::string* error = nullptr);
+                           std::string* error = nullptr,
+                           Durability durability = Durability::Flushed);
 bool replaceFileAtomically(const std::string& path, std::string_view text,
                            std::string* error = nullptr);
 

@@ -49,7 +49,8 @@ bool ensureFolder(const std::string& folder) {
 
 // The folder part is everything before the last "/"; a path without one, or whose
 // only "/" leads, has none and cannot be written.
-bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t> bytes) {
+bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t> bytes,
+                          platform::Durability durability = platform::Durability::Flushed) {
     if (isMalformed(path))
         return false;
     const std::size_t slash = path.rfind('/');
@@ -57,7 +58,7 @@ bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t>
         return false;
     if (!ensureFolder(path.substr(0, slash)))
         return false;
-    return platform::replaceFileAtomically(path, bytes);
+    return platform::replaceFileAtomically(path, bytes, nullptr, durability);
 }
 
 bool copyWithoutOverwrite(const std::string& src, const std::string& dst) {
@@ -134,6 +135,12 @@ bool LuaUtils::SaveFile(const std::string& path, std::string_view text) {
 
 bool LuaUtils::SaveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (guarded([&] { return writeCreatingFolders(path, bytes); }))
+        return true;
+    return reportFailure();
+}
+
+bool LuaUtils::SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (guarded([&] { return writeCreatingFolders(path, bytes, platform::Durability::Unflushed); }))
         return true;
     return reportFailure();
 }

@@ -31,6 +31,12 @@ public:
     // without "/" fails.
     static bool SaveFile(const std::string& path, std::string_view text);
     static bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
+    // As the byte form of SaveFile, but the content is not flushed to disk
+    // before it is renamed into place: after a power loss the file may read as
+    // its old content, empty or short. For the downloaded version table, which
+    // is rewritten after every downloaded bundle: an unreadable table starts
+    // empty and an old one only makes a bundle download again.
+    static bool SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes);
 
     // Copies without overwriting; the destination's folder must exist. The copy is
     // written under a temp name and put in place when complete, so a failed copy
