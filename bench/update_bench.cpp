@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles/ab_manager.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/bundle/hash128.h"
 #include "platform/fs/app_folders.h"
@@ -155,7 +156,7 @@ void BM_DownloaderThenSync(benchmark::State& state) {
         keel::ResMgr::SetRoots(folders);
         keel::platform::World world;
         Host& host = world.createObject("host").addComponent<Host>();
-        keel::UpdateDowload downloader;
+        keel::UpdateDowload downloader{&keel::ABManager::UpdateManifest};
         bool ended = false;
         const auto start = std::chrono::steady_clock::now();
         world.startTask(host, [](keel::platform::Task run, bool& done) -> keel::platform::Task {

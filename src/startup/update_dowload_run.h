@@ -1,9 +1,13 @@
 #pragma once
 
+#include "bundles/ab_manager.h"
 #include "startup/update_run_source.h"
 #include "storage/update_dowload.h"
 
 namespace keel {
+
+// The downloader saves the manifest where the bundle manager looks for it.
+static_assert(UpdateDowload::savedManifestName == ABManager::manifest);
 
 // The game's downloader behind the game manager's update run.
 class UpdateDowloadRun : public UpdateRunSource {
@@ -19,7 +23,7 @@ public:
     const std::string& lastFailure() const override { return m_dowload.m_lastFailure; }
 
 private:
-    UpdateDowload m_dowload;
+    UpdateDowload m_dowload{&ABManager::UpdateManifest};
 };
 
 }  // namespace keel

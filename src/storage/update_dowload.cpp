@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string_view>
 
-#include "bundles/ab_manager.h"
 #include "platform/bundle/asset_bundle.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
@@ -104,13 +103,14 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
     while (m_finishCount < m_UpdateCount)
         co_await platform::NextFrame{};
 
-    const std::string manifestPath = ResMgr::DownloadPath + std::string(ABManager::manifest);
+    const std::string manifestPath = ResMgr::DownloadPath + std::string(savedManifestName);
     if (!LuaUtils::SaveFile(manifestPath, ResMgr::encodeByte(body, -1))) {
         m_lastFailure = "ab : cannot write " + manifestPath;
         platform::logError("download manifest, but save error; the current manifest stays.");
         co_return;
     }
-    ABManager::UpdateManifest(manifest);
+    if (m_switchManifest)
+        m_switchManifest(manifest);
 }
 
 bool UpdateDowload::Decide(const platform::BundleManifest& manifest) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bundle/bundle_manifest.h"
@@ -46,7 +47,14 @@ public:
     static constexpr int retryTimes = 2147483647;
     static constexpr double retryPause = 1.0;
 
-    UpdateDowload() = default;
+    // Hands the new manifest to the bundle manager at the end of a run; the
+    // start-up layer, which sits above the store and the manager, supplies it.
+    using ManifestSwitch = std::function<void(platform::Handle<platform::BundleManifest>)>;
+    // The file name of the saved manifest in the download root.
+    static constexpr std::string_view savedManifestName = "ab";
+
+    explicit UpdateDowload(ManifestSwitch switchManifest)
+        : m_switchManifest(std::move(switchManifest)) {}
     UpdateDowload(const UpdateDowload&) = delete;
     UpdateDowload& operator=(const UpdateDowload&) = delete;
 
@@ -92,6 +100,7 @@ private:
     std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;
     std::string m_url;
     int m_ver = 0;
+    ManifestSwitch m_switchManifest;
 };
 
 }  // namespace keel

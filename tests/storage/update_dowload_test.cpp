@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bundles/ab_manager.h"
 #include "bundles/bundle_fixture.h"
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
@@ -117,7 +118,7 @@ protected:
     std::string remote_;
     Bytes manifestBundle_;
     platform::Handle<platform::BundleManifest> oldManifest_;
-    UpdateDowload downloader_;
+    UpdateDowload downloader_{&ABManager::UpdateManifest};
     bool ended_ = false;
     std::vector<bool> updateAnswers_;
     std::vector<float> progress_;
@@ -134,7 +135,7 @@ TEST_F(UpdateDowloadTest, ManifestUrlCarriesTheVersionAboveZeroOnly) {
         {0, false, "/ab"}, {12, false, "/ab?v=12"}, {-3, false, "/ab"}, {0, true, "//ab"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        UpdateDowload downloader;
+        UpdateDowload downloader{&ABManager::UpdateManifest};
         server_.clearRequests();
         const std::string base = server_.baseUrl() + (c.slashEnded ? "/" : "");
         platform::TaskId id = world.startTask(host, downloader.StartDowload(base, c.ver));
