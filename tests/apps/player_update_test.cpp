@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "support/http_test_server.h"
@@ -53,6 +54,7 @@ TEST(PlayerUpdateTest, PlayerReportsTheUpdateAsItRuns) {
     write(temp.file("v1/bundles/ui/hello.txt"), "hello one");
     write(temp.file("v1/lua/main.lua"), R"(
 function Main(flag)
+  print("manifest bundles: " .. #ABManager.Active.Manifest:GetAllAssetBundles())
   GameMgr.Active:CheckUpdate(")" + server.baseUrl() +
                                             R"(", 0, function(done)
     if done then Engine.Application.Quit(0) end
@@ -83,6 +85,27 @@ end
     EXPECT_NE(out.find("update: failed: ui : 503"), std::string::npos) << out;
     EXPECT_NE(out.find("update: 100% (2/2 bundles, "), std::string::npos) << out;
     EXPECT_NE(out.find("update: done: 2 bundles, "), std::string::npos) << out;
+
+    // The download root holds the changed and the new bundle, their records and the manifest.
+    std::set<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.file("data/QxiTd")))
+        stored.insert(entry.path().filename().string());
+    EXPECT_EQ(stored, (std::set<std::string>{"DqznwqKqjhSjw", "ab", "extra", "ui"}));
+
+    // The next start runs on the saved manifest (four bundles where the packaged one
+    // lists three) and asks the server for nothing but its manifest.
+    const std::size_t manifestRequests = server.requestCount("/ab");
+    CommandResult again = run(kPlayer + " --content " + temp.file("content") + " --data " +
+                              temp.file("data") + " --fps 1000 --frames 20000");
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_NE(out.find("manifest bundles: 3"), std::string::npos) << out;
+    EXPECT_NE(again.output.find("manifest bundles: 4"), std::string::npos) << again.output;
+    EXPECT_NE(again.output.find("update: done: 0 bundles, 0 bytes"), std::string::npos)
+        << again.output;
+    EXPECT_EQ(again.output.find("E ["), std::string::npos) << again.output;
+    EXPECT_EQ(server.requestCount("/ab"), manifestRequests + 1);
+    EXPECT_EQ(server.requestCount("/ui"), 2u);  // the failed request and its retry
+    EXPECT_EQ(server.requestCount("/extra"), 1u);
 }
 
 }  // namespace
