@@ -124,9 +124,9 @@ void BM_CurlParallelThenSync(benchmark::State& state) {
     double syncTotal = 0;
     for (auto _ : state) {
         const fs::path out = workspace.freshOutput();
-        std::vector<std::string> command{"curl",   "--silent",     "--show-error",
-                                         "--fail", "--parallel",   "--parallel-max",
-                                         "6",      "--create-dirs"};
+        std::vector<std::string> command{"curl",           "--silent", "--no-progress-meter",
+                                         "--show-error",   "--fail",   "--parallel",
+                                         "--parallel-max", "6",        "--create-dirs"};
         for (const std::string& name : workspace.names) {
             command.push_back("-o");
             command.push_back((out / name).string());
