@@ -32,20 +32,6 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Every bundle name of a manifest, dependencies included, becomes a path or
-// a URL as soon as it is loaded: one unsafe name refuses the whole manifest.
-bool namesAreSafe(const platform::BundleManifest& manifest) {
-    for (const std::string& name : manifest.bundleNames()) {
-        if (ResMgr::RefuseUnsafe(name))
-            return false;
-        for (const std::string& dependency : manifest.allDependencies(name)) {
-            if (ResMgr::RefuseUnsafe(dependency))
-                return false;
-        }
-    }
-    return true;
-}
-
 // The manifest out of an envelope holding a manifest bundle; the bundle is
 // unloaded at once without its objects, so the manifest object stays. A
 // refused manifest goes with its bundle.
@@ -59,7 +45,7 @@ Handle<platform::BundleManifest> openManifest(const platform::Bytes& envelope, s
         return {};
     }
     Handle<platform::BundleManifest> manifest = loaded.bundle->loadManifest();
-    const bool safe = !manifest || namesAreSafe(*manifest);
+    const bool safe = !manifest || !ResMgr::RefuseUnsafe(*manifest);
     loaded.bundle->unload(!safe);
     if (!manifest) {
         error = "the manifest bundle holds no manifest";
@@ -330,7 +316,7 @@ void ABManager::UpdateManifest(platform::Handle<platform::BundleManifest> newMan
         logError("ABManager.UpdateManifest: no bundle manager");
         return;
     }
-    if (newManifest && !namesAreSafe(*newManifest)) {
+    if (newManifest && ResMgr::RefuseUnsafe(*newManifest)) {
         logError("ABManager.UpdateManifest: manifest refused; the current one stays");
         return;
     }

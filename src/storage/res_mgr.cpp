@@ -66,6 +66,18 @@ bool ResMgr::RefuseUnsafe(const std::string& name) {
     return true;
 }
 
+bool ResMgr::RefuseUnsafe(const platform::BundleManifest& manifest) {
+    for (const std::string& name : manifest.bundleNames()) {
+        if (RefuseUnsafe(name))
+            return true;
+        for (const std::string& dependency : manifest.allDependencies(name)) {
+            if (RefuseUnsafe(dependency))
+                return true;
+        }
+    }
+    return false;
+}
+
 void ResMgr::CheckSpecial() {
     bspecial = false;
 }

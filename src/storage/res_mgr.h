@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bundle/bundle_manifest.h"
 #include "platform/fs/app_folders.h"
 #include "platform/task/task.h"
 #include "storage/ab_version.h"
@@ -106,6 +107,10 @@ public:
     // that IsSafeBundleName refuses. Every bundle name from outside is passed
     // through here where it enters.
     static bool RefuseUnsafe(const std::string& name);
+    // True, with that error line, when a manifest names an unsafe bundle or
+    // dependency: every name of a manifest becomes a path or a URL as soon as
+    // it is loaded, so one unsafe name refuses the whole manifest.
+    static bool RefuseUnsafe(const platform::BundleManifest& manifest);
 
     // --- key settings ----------------------------------------------------------
 

@@ -20,20 +20,6 @@ double unscaledNow() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A manifest that names an unsafe bundle, or an unsafe dependency, is refused
-// whole, as the bundle manager would refuse it at the switch.
-bool namesAreSafe(const platform::BundleManifest& manifest) {
-    for (const std::string& name : manifest.bundleNames()) {
-        if (ResMgr::RefuseUnsafe(name))
-            return false;
-        for (const std::string& dependency : manifest.allDependencies(name)) {
-            if (ResMgr::RefuseUnsafe(dependency))
-                return false;
-        }
-    }
-    return true;
-}
-
 // The manifest of a manifest bundle in memory; the bundle is unloaded at once
 // without its objects, so the manifest stays. None when the body is no bundle
 // or holds no manifest.
@@ -115,7 +101,7 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
 
 bool UpdateDowload::Decide(const platform::BundleManifest& manifest) {
     m_updateList.clear();
-    if (!namesAreSafe(manifest))
+    if (ResMgr::RefuseUnsafe(manifest))
         return false;
     for (const std::string& name : manifest.bundleNames()) {
         std::string hash = manifest.hash(name).toString();
