@@ -8,9 +8,6 @@
 // The source: 2,000 scripts of 10 KiB in lua/ (half of them in scrambled
 // folders) and 200 bundle folders of 20 files of 64 KiB each.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_run.h"
 
 namespace {
 
@@ -75,31 +72,8 @@ void makeSource(const fs::path& source) {
     }
 }
 
-struct ChildRun {
-    double seconds = 0;
-    long maxResidentKiB = 0;
-};
-
-// Runs a program to its end; throws unless it exits with 0.
-ChildRun runChild(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + command[0]);
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(command[0] + " failed");
-    }
-    ChildRun run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.maxResidentKiB = usage.ru_maxrss;
-    return run;
-}
+using keel::bench::ChildRun;
+using keel::bench::runChild;
 
 // The source, made once for every benchmark of the run.
 class Workspace {

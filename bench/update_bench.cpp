@@ -8,8 +8,6 @@
 // downloaded version table after each one, as a run does. After the runs the
 // program prints the ratio of the mean times.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "bundles/ab_manager.h"
+#include "child_run.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/bundle/hash128.h"
 #include "platform/fs/app_folders.h"
@@ -29,8 +28,6 @@
 #include "storage/res_mgr.h"
 #include "storage/update_dowload.h"
 #include "support/http_test_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,19 +47,9 @@ Bytes filler(std::uint64_t seed, std::size_t size) {
     return bytes;
 }
 
+// Seconds a program took to its end; throws unless it exits with 0.
 double runChild(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + command[0]);
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(command[0] + " failed");
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return keel::bench::runChild(command).seconds;
 }
 
 class Host : public keel::platform::Component {};
