@@ -18,8 +18,12 @@ EventSystem* EventSystem::current() {
     return systems.empty() ? nullptr : systems.front();
 }
 
-void EventSystem::OnEnable() { enabledSystems().push_back(this); }
+void EventSystem::OnEnable() {
+    enabledSystems().push_back(this);
+}
 
-void EventSystem::OnDisable() { std::erase(enabledSystems(), this); }
+void EventSystem::OnDisable() {
+    std::erase(enabledSystems(), this);
+}
 
 }  // namespace keel::platform
