@@ -1,5 +1,6 @@
 #include "storage/update_dowload.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -123,6 +124,7 @@ bool UpdateDowload::Update() {
         if (slot)
             StepSlot(slot, now, sum);
     }
+    StoreFlushed(now);
     const float p = (sum + static_cast<float>(m_finishCount)) / static_cast<float>(m_UpdateCount);
     if (p > m_curProgress)
         m_curProgress = p;
@@ -130,6 +132,10 @@ bool UpdateDowload::Update() {
 }
 
 void UpdateDowload::FillSlots() {
+    for (int index = GetEmptyWWW(); index >= 0 && !m_requeued.empty(); index = GetEmptyWWW()) {
+        m_webReq[static_cast<std::size_t>(index)].emplace(std::move(m_requeued.front()));
+        m_requeued.erase(m_requeued.begin());
+    }
     for (int index = GetEmptyWWW(); index >= 0 && m_curindex < m_UpdateCount;
          index = GetEmptyWWW()) {
         const UpdateAB& next = m_updateList[static_cast<std::size_t>(m_curindex++)];
@@ -154,39 +160,75 @@ void UpdateDowload::StepSlot(std::optional<UpdateAB>& slot, double now, float& s
     } else if (request.statusCode() >= 400) {
         Fail(slot, std::to_string(request.statusCode()), now);
     } else {
-        Store(slot);
+        Stage(slot, now);
     }
 }
 
-void UpdateDowload::Store(std::optional<UpdateAB>& slot) {
-    UpdateAB& bundle = *slot;
-    const platform::Bytes& body = bundle.m_www->body();
-    const std::string path = ResMgr::DownloadPath + bundle.m_name;
-    if (!LuaUtils::SaveFile(path, body)) {
-        Fail(slot, "cannot write " + path, unscaledNow());
+void UpdateDowload::Stage(std::optional<UpdateAB>& slot, double now) {
+    const std::string path = ResMgr::DownloadPath + slot->m_name;
+    const platform::Bytes& body = slot->m_www->body();
+    const LuaUtils::SaveBatch::Ticket ticket = m_saveBatch.Stage(path, body);
+    if (ticket == 0) {
+        Fail(slot, "cannot write " + path, now);
         return;
     }
-    ResMgr::Save(bundle.m_name, bundle.m_md5);
-    ++m_finishCount;
-    m_storedBytes += body.size();
-    platform::logInfo("stored bundle " + bundle.m_name + " (" + std::to_string(body.size()) +
-                      " bytes)");
-    if (onStored)
-        onStored(bundle.m_name, body.size());
+    const std::size_t bytes = body.size();
+    slot->m_www.reset();
+    m_flushing.push_back({ticket, std::move(*slot), bytes});
     slot.reset();
 }
 
+void UpdateDowload::StoreFlushed(double now) {
+    if (m_flushing.empty())
+        return;
+    for (const LuaUtils::SaveBatch::Saved& saved : m_saveBatch.PlaceFlushed()) {
+        auto it = std::find_if(m_flushing.begin(), m_flushing.end(),
+                               [&](const Flushing& f) { return f.ticket == saved.ticket; });
+        if (it == m_flushing.end())
+            continue;
+        Flushing done = std::move(*it);
+        m_flushing.erase(it);
+        if (saved.ok) {
+            Record(done.bundle, done.bytes);
+        } else if (NoteFailure(done.bundle,
+                               "cannot write " + ResMgr::DownloadPath + done.bundle.m_name, now)) {
+            Requeue(std::move(done.bundle));
+        }
+    }
+}
+
+void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
+    ResMgr::Save(bundle.m_name, bundle.m_md5);
+    ++m_finishCount;
+    m_storedBytes += bytes;
+    platform::logInfo("stored bundle " + bundle.m_name + " (" + std::to_string(bytes) + " bytes)");
+    if (onStored)
+        onStored(bundle.m_name, bytes);
+}
+
+void UpdateDowload::Requeue(UpdateAB bundle) {
+    const int index = GetEmptyWWW();
+    if (index >= 0)
+        m_webReq[static_cast<std::size_t>(index)].emplace(std::move(bundle));
+    else
+        m_requeued.push_back(std::move(bundle));
+}
+
 void UpdateDowload::Fail(std::optional<UpdateAB>& slot, const std::string& text, double now) {
-    UpdateAB& bundle = *slot;
+    slot->m_www.reset();
+    if (!NoteFailure(*slot, text, now))
+        slot.reset();
+}
+
+bool UpdateDowload::NoteFailure(UpdateAB& bundle, const std::string& text, double now) {
     m_lastFailure = bundle.m_name + " : " + text;
-    bundle.m_www.reset();
     if (bundle.m_retry == retryTimes) {
         platform::logError("download asset " + bundle.m_name + " failed : " + text);
-        slot.reset();
-        return;
+        return false;
     }
     ++bundle.m_retry;
     bundle.m_resendAt = now + retryPause;
+    return true;
 }
 
 }  // namespace keel

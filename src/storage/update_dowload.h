@@ -12,6 +12,7 @@
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/task/task.h"
 #include "platform/web/web_request.h"
+#include "script_host/files/lua_utils.h"
 
 namespace keel {
 
@@ -37,7 +38,7 @@ struct UpdateAB {
 // the task.
 //
 // A failed bundle (network error, status 400 or more, or a write that failed)
-// is sent again after retryPause seconds of unscaled time, in the same slot.
+// is sent again after retryPause seconds of unscaled time.
 // A failed write records nothing. The manifest is saved and the bundle
 // manager switched only once every listed bundle is stored; when the saved
 // manifest cannot be written, the manager keeps its manifest.
@@ -89,7 +90,18 @@ private:
     void FillSlots();
     // Advances the bundle in one slot; adds a running request's progress to sum.
     void StepSlot(std::optional<UpdateAB>& slot, double now, float& sum);
-    void Store(std::optional<UpdateAB>& slot);
+    // A finished bundle is written beside its place and flushed on a worker
+    // thread while its slot moves on to the next bundle; once on disk it is put
+    // in place and only then recorded, so a record never names a file that is
+    // not fully on disk, and the frame never waits for the disk.
+    void Stage(std::optional<UpdateAB>& slot, double now);
+    void StoreFlushed(double now);
+    void Record(const UpdateAB& bundle, std::size_t bytes);
+    // Puts a bundle to be sent again into a free slot, or queues it for one.
+    void Requeue(UpdateAB bundle);
+    // Notes a failure and schedules the resend; false when the bundle is
+    // given up (the retry limit is reached).
+    bool NoteFailure(UpdateAB& bundle, const std::string& text, double now);
     void Fail(std::optional<UpdateAB>& slot, const std::string& text, double now);
     // Fills m_updateList; false, with nothing listed, when the manifest names
     // an unsafe bundle.
@@ -98,6 +110,14 @@ private:
     std::vector<UpdateAB> m_updateList;
     int m_curindex = 0;
     std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;
+    struct Flushing {
+        LuaUtils::SaveBatch::Ticket ticket;
+        UpdateAB bundle;
+        std::size_t bytes;
+    };
+    std::vector<Flushing> m_flushing;
+    std::vector<UpdateAB> m_requeued;  // wait for a free slot before m_updateList
+    LuaUtils::SaveBatch m_saveBatch{maxWWWCount};
     std::string m_url;
     int m_ver = 0;
     ManifestSwitch m_switchManifest;

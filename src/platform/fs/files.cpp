@@ -1,9 +1,12 @@
 #include "platform/fs/files.h"
 
+#include "platform/fs/background_flush.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -319,6 +322,101 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
 bool replaceFileAtomically(const std::string& path, std::string_view text, std::string* error) {
     return replaceFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+struct FileBatch::Entries {
+    struct Entry {
+        Ticket ticket;
+        std::string path;
+        std::unique_ptr<TempFile> temp;  // none: written directly at staging
+        std::shared_ptr<const BackgroundFlush::Job> flush;
+
+        bool flushed() const { return !flush || flush->done(); }
+    };
+
+    explicit Entries(int workers) : flusher(workers) {}
+
+    Outcome place(Entry& entry) {
+        Outcome outcome{entry.ticket, entry.path, true, {}};
+        if (!entry.temp)
+            return outcome;
+        if (entry.flush->error() != 0) {
+            errno = entry.flush->error();
+            outcome.ok = failWithErrno(&outcome.error, "cannot write", entry.path);
+        } else {
+            outcome.ok = entry.temp->replace(entry.path, &outcome.error, Durability::Unflushed);
+        }
+        entry.temp.reset();
+        return outcome;
+    }
+
+    bool overtakes(std::size_t index) const {
+        for (std::size_t i = 0; i < index; ++i)
+            if (list[i].path == list[index].path)
+                return true;
+        return false;
+    }
+
+    std::vector<Entry> list;
+    Ticket lastTicket = 0;
+    BackgroundFlush flusher;  // last: its workers stop before the temp files go
+};
+
+FileBatch::FileBatch(int flushWorkers) : entries_(std::make_unique<Entries>(flushWorkers)) {}
+FileBatch::~FileBatch() = default;
+
+std::size_t FileBatch::pending() const {
+    return entries_->list.size();
+}
+
+FileBatch::Ticket FileBatch::stage(const std::string& path, std::span<const std::uint8_t> data,
+                                   std::string* error) {
+    if (path.empty()) {
+        fail(error, "empty path");
+        return 0;
+    }
+    const auto target = writeTargetOf(path, error);
+    if (!target)
+        return 0;
+    const Ticket ticket = ++entries_->lastTicket;
+    if (target->kind == WriteTarget::Kind::Direct) {
+        if (!writeDirectly(target->path, data, error))
+            return 0;
+        entries_->list.push_back({ticket, target->path, nullptr, nullptr});
+        return ticket;
+    }
+    auto temp = TempFile::create(folderOf(target->path), error);
+    if (!temp)
+        return 0;
+    if (target->kind == WriteTarget::Kind::RegularFile)
+        temp->takeAttributesOf(target->status);
+    if (!temp->write(data, error))
+        return 0;
+    auto flush = entries_->flusher.start(temp->fd());
+    entries_->list.push_back(
+        {ticket, target->path, std::make_unique<TempFile>(std::move(*temp)), std::move(flush)});
+    return ticket;
+}
+
+std::vector<FileBatch::Outcome> FileBatch::placeFlushed() {
+    std::vector<Outcome> outcomes;
+    auto& list = entries_->list;
+    for (std::size_t i = 0; i < list.size();) {
+        if (list[i].flushed() && !entries_->overtakes(i)) {
+            outcomes.push_back(entries_->place(list[i]));
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    return outcomes;
+}
+
+std::vector<FileBatch::Outcome> FileBatch::commit() {
+    for (const Entries::Entry& entry : entries_->list)
+        if (entry.flush)
+            entry.flush->wait();
+    return placeFlushed();
 }
 
 bool copyToNewFile(const std::string& src, const std::string& dst, std::string* error) {

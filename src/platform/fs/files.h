@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,45 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
                            Durability durability = Durability::Flushed);
 bool replaceFileAtomically(const std::string& path, std::string_view text,
                            std::string* error = nullptr);
+
+// Replaces several files without making the caller wait for the disk.
+// stage() writes each file to a temp file beside it, as replaceFileAtomically
+// does (links are followed, an existing file keeps its mode; a device or pipe
+// is written at once), and starts flushing it on a worker thread;
+// placeFlushed() renames every file whose flush has finished into place. Each
+// file gets the guarantee of a flushed replaceFileAtomically: it is in place
+// only once its content is on disk. Flushes in flight together cost about one.
+// Staged files that are never placed are removed.
+class FileBatch {
+public:
+    using Ticket = std::uint64_t;  // 0: none
+    struct Outcome {
+        Ticket ticket = 0;
+        std::string path;
+        bool ok = false;
+        std::string error;
+    };
+
+    explicit FileBatch(int flushWorkers = 4);
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // 0, with a reason, when the file cannot be written; nothing of it stays.
+    Ticket stage(const std::string& path, std::span<const std::uint8_t> data,
+                 std::string* error = nullptr);
+    std::size_t pending() const;
+    // The staged files whose flush has finished, each placed or failed, in
+    // staging order; the others stay pending. A file never overtakes an
+    // earlier staged one of the same path.
+    std::vector<Outcome> placeFlushed();
+    // Waits for every flush, then places every staged file.
+    std::vector<Outcome> commit();
+
+private:
+    struct Entries;
+    std::unique_ptr<Entries> entries_;
+};
 
 // Copies the regular file src to dst, which must not exist (not even as a
 // link): the copy is written to a temp file in dst's folder, flushed and put

@@ -5,10 +5,13 @@
 
 namespace keel::platform {
 
-std::string Resources::folder() { return AppFolders::current().packaged + "/builtin"; }
+std::string Resources::folder() {
+    return AppFolders::current().packaged + "/builtin";
+}
 
 std::optional<std::string> Resources::loadText(const std::string& name) {
-    if (name.empty() || name.find("..") != std::string::npos) return std::nullopt;
+    if (name.empty() || name.find("..") != std::string::npos)
+        return std::nullopt;
     for (const char* extension : {".txt", ".json", ".bytes"}) {
         if (auto bytes = readWholeFile(folder() + "/" + name + extension)) {
             return std::string(bytes->begin(), bytes->end());

@@ -49,16 +49,20 @@ bool ensureFolder(const std::string& folder) {
 
 // The folder part is everything before the last "/"; a path without one, or whose
 // only "/" leads, has none and cannot be written.
-bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t> bytes,
-                          platform::Durability durability = platform::Durability::Flushed) {
+// Checks a path that a file is to be written to and makes its missing folders.
+bool prepareFolderOf(const std::string& path) {
     if (isMalformed(path))
         return false;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return false;
-    if (!ensureFolder(path.substr(0, slash)))
-        return false;
-    return platform::replaceFileAtomically(path, bytes, nullptr, durability);
+    return ensureFolder(path.substr(0, slash));
+}
+
+bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t> bytes,
+                          platform::Durability durability = platform::Durability::Flushed) {
+    return prepareFolderOf(path) &&
+           platform::replaceFileAtomically(path, bytes, nullptr, durability);
 }
 
 bool copyWithoutOverwrite(const std::string& src, const std::string& dst) {
@@ -143,6 +147,30 @@ bool LuaUtils::SaveFileWithoutFlush(const std::string& path, std::span<const std
     if (guarded([&] { return writeCreatingFolders(path, bytes, platform::Durability::Unflushed); }))
         return true;
     return reportFailure();
+}
+
+LuaUtils::SaveBatch::Ticket LuaUtils::SaveBatch::Stage(const std::string& path,
+                                                       std::span<const std::uint8_t> bytes) {
+    Ticket ticket = 0;
+    guarded([&] {
+        ticket = prepareFolderOf(path) ? batch_.stage(path, bytes) : 0;
+        return ticket != 0;
+    });
+    if (ticket == 0)
+        reportFailure();
+    return ticket;
+}
+
+std::vector<LuaUtils::SaveBatch::Saved> LuaUtils::SaveBatch::report(
+    const std::vector<platform::FileBatch::Outcome>& outcomes) {
+    std::vector<Saved> saved;
+    saved.reserve(outcomes.size());
+    for (const platform::FileBatch::Outcome& outcome : outcomes) {
+        saved.push_back({outcome.ticket, outcome.ok});
+        if (!outcome.ok)
+            reportFailure();
+    }
+    return saved;
 }
 
 bool LuaUtils::CopyFile(const std::string& src, const std::string& dst) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/files.h"
+
 namespace keel {
 
 // The scripts' utility library: file operations and value operations on byte
@@ -37,6 +39,32 @@ public:
     // is rewritten after every downloaded bundle: an unreadable table starts
     // empty and an old one only makes a bundle download again.
     static bool SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes);
+
+    // Saves several files without waiting for the disk, for downloads: Stage
+    // writes a file beside its place, creating its missing folders, and starts
+    // flushing it on a worker thread; PlaceFlushed puts every file whose flush
+    // has finished in place. Each file has the guarantees of SaveFile, and each
+    // failed one calls OnDiskFull once.
+    class SaveBatch {
+    public:
+        using Ticket = platform::FileBatch::Ticket;
+        struct Saved {
+            Ticket ticket;
+            bool ok;
+        };
+
+        explicit SaveBatch(int flushWorkers = 4) : batch_(flushWorkers) {}
+        // 0 when the file cannot be written.
+        Ticket Stage(const std::string& path, std::span<const std::uint8_t> bytes);
+        std::size_t Pending() const { return batch_.pending(); }
+        std::vector<Saved> PlaceFlushed() { return report(batch_.placeFlushed()); }
+        // Waits for every flush and places every staged file.
+        std::vector<Saved> Commit() { return report(batch_.commit()); }
+
+    private:
+        static std::vector<Saved> report(const std::vector<platform::FileBatch::Outcome>& outcomes);
+        platform::FileBatch batch_;
+    };
 
     // Copies without overwriting; the destination's folder must exist. The copy is
     // written under a temp name and put in place when complete, so a failed copy
