@@ -215,8 +215,10 @@ void UpdateDowload::Requeue(UpdateAB bundle) {
 }
 
 void UpdateDowload::Fail(std::optional<UpdateAB>& slot, const std::string& text, double now) {
+    // text may belong to the request: note it before the request goes.
+    const bool resend = NoteFailure(*slot, text, now);
     slot->m_www.reset();
-    if (!NoteFailure(*slot, text, now))
+    if (!resend)
         slot.reset();
 }
 

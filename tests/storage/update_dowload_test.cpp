@@ -186,7 +186,9 @@ TEST_F(UpdateDowloadTest, NineBundlesRunSixAtATimeAndSwitchTheManifestAtTheEnd) 
     EXPECT_EQ(bundleRequests(names), 6u);
     EXPECT_EQ(server_.requestCount("/b7"), 0u);
 
-    ASSERT_TRUE(framesUntil([&] { return downloader_.m_finishCount == 1; }));
+    // The first finished download frees its slot (its file goes to disk
+    // meanwhile); the next step fills it.
+    ASSERT_TRUE(framesUntil([&] { return downloader_.GetEmptyWWW() >= 0; }));
     EXPECT_EQ(server_.requestCount("/b7"), 0u);
     frame();
     ASSERT_TRUE(pumpUntil([&] { return server_.requestCount("/b7") == 1; }));
