@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace keel::platform {
+
+// UTF-8 to UTF-16 and back. A malformed sequence or a lone surrogate becomes
+// U+FFFD, so every input converts and the output is always well formed.
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view utf16);
+
+}  // namespace keel::platform
