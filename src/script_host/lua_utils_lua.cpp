@@ -8,6 +8,8 @@
 
 #include "platform/device/device.h"
 #include "platform/lua/lua_class.h"
+#include "platform/scene/scene_object.h"
+#include "platform/video/video_player.h"
 #include "script_host/files/lua_buffer.h"
 #include "script_host/files/lua_utils.h"
 
@@ -75,6 +77,60 @@ void registerFileOperations(platform::LibraryBinder& lib) {
         .function<&checkEmpty>("CheckEmpty");
 }
 
+// Each call adds its own handlers for good: after several calls every earlier
+// function hears the later preparations, errors and loop points too.
+void prepareVideo(platform::SceneObject& go, const std::string& name, LuaFunctionRef fn) {
+    platform::VideoPlayer* player = go.getComponent<platform::VideoPlayer>();
+    if (!player)
+        return;
+    if (fn.alive())
+        player->onPrepareCompleted([fn] { fn.callOrLog(true); });
+    player->onErrorReceived([fn](const std::string&) {
+        if (fn.alive())
+            fn.callOrLog(false);
+    });
+    std::optional<platform::VideoClip> clip = platform::VideoClip::loadBuiltIn(name);
+    if (!clip) {
+        if (fn.alive())
+            fn.callOrThrow(false);
+        return;
+    }
+    player->clip = std::move(clip);
+    player->prepare();
+}
+
+void playVideo(platform::SceneObject& go, LuaFunctionRef fn) {
+    platform::VideoPlayer* player = go.getComponent<platform::VideoPlayer>();
+    if (!player)
+        return;
+    if (fn.alive())
+        player->onLoopPointReached([fn] { fn.callOrLog(); });
+    player->play();
+}
+
+void registerVideoOperations(platform::LibraryBinder& lib) {
+    lib.function(
+           "PrepareVideo",
+           platform::overloads([](platform::SceneObject& go,
+                                  const std::string& name) { prepareVideo(go, name, {}); },
+                               [](platform::SceneObject& go, const std::string& name,
+                                  LuaFunctionRef fn) { prepareVideo(go, name, std::move(fn)); }))
+        .function("PlayVideo",
+                  platform::overloads([](platform::SceneObject& go) { playVideo(go, {}); },
+                                      [](platform::SceneObject& go, LuaFunctionRef fn) {
+                                          playVideo(go, std::move(fn));
+                                      }));
+}
+
+// Editor-only and desktop-only operations that do nothing on this platform.
+void registerIdleOperations(platform::LibraryBinder& lib) {
+    lib.function("LoadSceneInEditor", [](const std::string&, bool) {})
+        .function("LoadAssetInEditor",
+                  [](const std::string&, LuaAny) -> std::optional<bool> { return std::nullopt; })
+        .function("SysCopy", [](const std::string&) {})
+        .function("SetResolution", [](std::int32_t, std::int32_t) {});
+}
+
 void registerValueOperations(platform::LibraryBinder& lib) {
     lib.function("XorByte",
                  platform::overloads([](const ByteArray& src,
@@ -96,6 +152,8 @@ void registerLuaUtils(platform::ClassRegistry& registry) {
     platform::LibraryBinder lib(registry, "LuaUtils");
     registerFileOperations(lib);
     registerValueOperations(lib);
+    registerVideoOperations(lib);
+    registerIdleOperations(lib);
 }
 
 void registerLuaBuffer(platform::ClassRegistry& registry) {

@@ -15,6 +15,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "platform/video/video_player.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
@@ -50,6 +51,7 @@ void registerFrameworkComponents() {
     auto& registry = platform::ComponentRegistry::shared();
     registry.add<platform::EventSystem>("EventSystem");
     registry.add<platform::Image>("Image");
+    registry.add<platform::VideoPlayer>("VideoPlayer", platform::VideoPlayer::sceneFields());
     registry.add<Launch>("Launch", Launch::sceneFields());
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();

@@ -1,0 +1,140 @@
+#include "platform/video/video_player.h"
+
+#include <cmath>
+
+#include "platform/fs/files.h"
+#include "platform/fs/resources.h"
+#include "platform/json/json_limits.h"
+#include "platform/log/log.h"
+#include "platform/scene/world.h"
+
+namespace keel::platform {
+namespace {
+
+bool isSafeName(const std::string& name) {
+    return !name.empty() && name.find("..") == std::string::npos &&
+           name.find('\0') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.front() != '/';
+}
+
+}  // namespace
+
+std::optional<VideoClip> VideoClip::loadBuiltIn(const std::string& name) {
+    if (!isSafeName(name))
+        return std::nullopt;
+    const std::string path = Resources::folder() + "/" + name + ".video";
+    const auto bytes = readWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    std::string why;
+    const auto json = parseJsonBounded(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
+    VideoClip clip{name, 0.0, ""};
+    if (json && json->is_object()) {
+        const auto length = json->find("length");
+        const auto error = json->find("error");
+        if (error != json->end() && error->is_string())
+            clip.error = error->get<std::string>();
+        if (length != json->end() && length->is_number())
+            clip.length = length->get<double>();
+        if (!clip.error.empty() || (std::isfinite(clip.length) && clip.length > 0.0))
+            return clip;
+        why = "\"length\" must be a number of seconds above 0";
+    }
+    logError("video clip " + path +
+             " is not a clip description: " + (why.empty() ? "not a JSON object" : why));
+    return std::nullopt;
+}
+
+std::map<std::string, ComponentRegistry::FieldSetter> VideoPlayer::sceneFields() {
+    using Registry = ComponentRegistry;
+    return {
+        {"clip", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
+             player.clip = VideoClip::loadBuiltIn(value.get<std::string>());
+         })},
+        {"isLooping", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
+             player.isLooping = value.get<bool>();
+         })},
+        {"playOnAwake", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
+             player.playOnAwake = value.get<bool>();
+         })}};
+}
+
+template <class List, class... Args>
+void VideoPlayer::fire(const List& listeners, const Args&... args) {
+    // By index: a listener may add listeners.
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
+        auto fn = listeners[i];
+        fn(args...);
+    }
+}
+
+void VideoPlayer::prepare() {
+    if (!clip) {
+        fire(errorReceived_, std::string("no clip to prepare"));
+        return;
+    }
+    prepared_ = false;
+    preparing_ = true;
+    time_ = 0.0;
+}
+
+void VideoPlayer::play() {
+    if (prepared_) {
+        playing_ = true;
+        return;
+    }
+    playWhenPrepared_ = true;
+    if (!preparing_)
+        prepare();
+}
+
+void VideoPlayer::stop() {
+    playing_ = false;
+    playWhenPrepared_ = false;
+    preparing_ = false;
+    prepared_ = false;
+    time_ = 0.0;
+}
+
+void VideoPlayer::Start() {
+    if (playOnAwake && clip)
+        play();
+}
+
+void VideoPlayer::finishPreparing() {
+    preparing_ = false;
+    if (!clip->error.empty()) {
+        playWhenPrepared_ = false;
+        fire(errorReceived_, clip->error);
+        return;
+    }
+    prepared_ = true;
+    fire(prepareCompleted_);
+    if (playWhenPrepared_) {
+        playWhenPrepared_ = false;
+        playing_ = true;
+    }
+}
+
+void VideoPlayer::Update() {
+    if (preparing_) {
+        if (clip)
+            finishPreparing();
+        return;
+    }
+    if (!playing_ || !clip)
+        return;
+    time_ += world().clock().unscaledDeltaTime;
+    if (time_ < clip->length)
+        return;
+    if (isLooping) {
+        time_ = std::fmod(time_, clip->length);
+    } else {
+        time_ = clip->length;
+        playing_ = false;
+    }
+    fire(loopPointReached_);
+}
+
+}  // namespace keel::platform
