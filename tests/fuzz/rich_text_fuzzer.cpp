@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "rich_text/vesk_rich_text_layout.h"
 #include "rich_text/vesk_rich_text_parser.h"
 
 namespace {
@@ -44,6 +45,42 @@ void check(const keel::RichTextParse& parse, bool rich) {
     KEEL_FUZZ_CHECK(parse.params.size() == tags);
 }
 
+class FixedFont : public keel::RichTextFont {
+public:
+    void RequestCharactersInTexture(std::u16string_view, int, keel::RichTextFontStyle) override {}
+    keel::GlyphMetrics GetCharacterInfo(char16_t c, int size,
+                                        keel::RichTextFontStyle) const override {
+        keel::GlyphMetrics g;
+        g.advance = (c % 7) + size / 4;
+        g.maxX = g.advance;
+        g.minY = -size / 5;
+        g.maxY = size;
+        return g;
+    }
+};
+
+// The layout walks any parse to its end: lines in order, quads inside them.
+void layOut(keel::RichTextParse parse, bool wrap) {
+    FixedFont font;
+    keel::VeskRichTextLayout layout;
+    layout.m_Font = &font;
+    layout.m_FontSize = 20;
+    layout.m_HorizontalOverflow = wrap ? keel::VeskRichTextLayout::HorizontalOverflow::Wrap
+                                       : keel::VeskRichTextLayout::HorizontalOverflow::Overflow;
+    layout.setRect({-100, -100, 200, 200}, {0.5f, 0.5f});
+    layout.m_ParsedText = std::move(parse.parsedText);
+    layout.m_StrMask = std::move(parse.mask);
+    layout.m_ParamDict = std::move(parse.params);
+    layout.UpdateLines();
+    float lastTop = 1e30f;
+    for (const keel::LineData& line : layout.m_Lines) {
+        KEEL_FUZZ_CHECK(line.y <= lastTop);
+        KEEL_FUZZ_CHECK(line.height >= layout.m_LineHeght);
+        lastTop = line.y;
+    }
+    KEEL_FUZZ_CHECK(layout.m_PreferredHeight >= 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         markup.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     check(P::Parse(markup, true), true);
     check(P::Parse(markup, false), false);
+    layOut(P::Parse(markup, true), size % 2 == 0);
     return 0;
 }
