@@ -81,7 +81,8 @@ void SdkConnector::Pay(std::string payinfo, std::string sid, std::string uid, st
     if (!setUp()) {
         // Reported before Pay returns; an error of the scripts' function
         // reaches the script that paid.
-        m_Lua.callOrThrow(kPayFailedCallBack, std::string());
+        const platform::BoundTable bound = m_Lua;  // the handler may bind another table
+        bound.callOrThrow(kPayFailedCallBack, std::string());
         return;
     }
     request("tq_pay", {text(std::move(payinfo)), text(std::move(sid)), text(std::move(uid)),

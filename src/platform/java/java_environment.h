@@ -133,7 +133,8 @@ public:
                    std::vector<JavaValue> args = {});
 
     // Java to engine: queues a message with one text for the named scene
-    // object of the current World (delivered in its message phase).
+    // object of the current World (delivered in its message phase). Safe on
+    // any thread while no World is being made or destroyed.
     void sendMessage(std::string objectName, std::string method, std::string argument);
 
     JavaActivity& activity() { return *activity_; }
