@@ -69,7 +69,8 @@ TEST(JavaBridge, MethodsAreFoundByNameAndArgumentTypes) {
     EXPECT_EQ(java.call(object, "put", {JavaValue::integer(3)}).asString(), "integer form");
     EXPECT_EQ(java.call(object, "put", {JavaValue::null(T::String)}).asString(), "string form")
         << "a null keeps its declared type";
-    EXPECT_EQ(java.call(object, "put", {JavaValue::object(object), JavaValue::null(T::String)})
+    EXPECT_EQ(java.call(object, "put",
+                        {JavaValue::object(java.activityRef()), JavaValue::null(T::String)})
                   .asInteger(),
               2);
 
@@ -90,7 +91,7 @@ TEST(JavaBridge, MethodsAreFoundByNameAndArgumentTypes) {
     EXPECT_EQ(errorOf([&] { java.call(nullptr, "put", {JavaValue::integer(1)}); }),
               "java.lang.NullPointerException: calling put(java.lang.Integer) on null");
     EXPECT_EQ(object->calls().size(), 4u) << "only the calls that found their method";
-    EXPECT_EQ(object->calls()[3].args[0].asObject(), object);
+    EXPECT_EQ(object->calls()[3].args[0].asObject(), java.activityRef());
 }
 
 TEST(JavaBridge, ValuesConvertOnlyToTheirOwnType) {
