@@ -3,9 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/java/java_environment.h"
 #include "platform/log/log.h"
+#include "profile/desktop_java.h"
 #include "startup/app_runner.h"
 #include "storage/res_mgr.h"
 
@@ -71,6 +74,13 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    std::string profileError;
+    std::optional<keel::player::JavaProfile> profile =
+        keel::player::loadJavaProfile(javaProfile, &profileError);
+    if (!profile) {
+        std::fprintf(stderr, "keel-player: %s\n", profileError.c_str());
+        return 2;
+    }
     std::string keyError;
     if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError)) {
         std::fprintf(stderr, "keel-player: %s\n", keyError.c_str());
@@ -80,7 +90,11 @@ int main(int argc, char** argv) {
     keel::platform::Log::engine().addSink(&sink);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    int code = keel::AppRunner(options).run();
+    keel::platform::JavaEnvironment java;
+    keel::player::DesktopJava desktopJava(java, std::move(*profile));
+    keel::AppRunner runner(options);
+    runner.setAfterFrame([&desktopJava] { desktopJava.afterFrame(); });
+    int code = runner.run();
     keel::platform::Log::engine().removeSink(&sink);
     return code;
 }

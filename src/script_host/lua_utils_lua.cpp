@@ -1,12 +1,14 @@
 #include "script_host/lua_utils_lua.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/device/device.h"
+#include "platform/java/java_environment.h"
 #include "platform/lua/lua_class.h"
 #include "platform/scene/scene_object.h"
 #include "platform/video/video_player.h"
@@ -38,6 +40,28 @@ void setOnDiskFull(LuaFunctionRef fn) {
     LuaUtils::OnDiskFull = [fn = std::move(fn)] { fn.callOrLog(); };
 }
 
+// The telephony service's device id, asked on every call; any Java error
+// gives the engine's device identifier. A null answer stays nil.
+std::optional<std::string> getDid() {
+    using platform::JavaEnvironment;
+    using platform::JavaValue;
+    JavaEnvironment& java = JavaEnvironment::current();
+    try {
+        platform::JavaRef activity;
+        {
+            const platform::JavaClassRef player = java.findClass(JavaEnvironment::kPlayerClass);
+            activity = java.getStatic(player, "currentActivity").asObject();
+        }
+        const platform::JavaClassRef context = java.findClass(JavaEnvironment::kContextClass);
+        const JavaValue service = java.getStatic(context, "TELEPHONY_SERVICE");
+        const platform::JavaRef telephony =
+            java.call(activity, "getSystemService", {service}).asObject();
+        return java.call(telephony, "getDeviceId").asString();
+    } catch (const platform::JavaException&) {
+        return platform::Device::current().deviceId;
+    }
+}
+
 // nil, or an engine object that has been destroyed.
 bool checkEmpty(LuaAny value) {
     if (lua_isnil(value.L, value.index))
@@ -52,7 +76,7 @@ bool checkEmpty(LuaAny value) {
 
 void registerFileOperations(platform::LibraryBinder& lib) {
     lib.function<&setOnDiskFull>("SetOnDiskFull")
-        .function("GetDid", [] { return platform::Device::current().deviceId; })
+        .function<&getDid>("GetDid")
         .function("SaveFile", platform::overloads(
                                   [](const std::string& path, std::string_view text) {
                                       return LuaUtils::SaveFile(path, text);

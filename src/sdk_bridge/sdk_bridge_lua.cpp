@@ -4,8 +4,11 @@
 #include "platform/scene/component.h"
 #include "sdk_bridge/lua_sdk.h"
 #include "sdk_bridge/sdk_connector.h"
+#include "sdk_bridge/xx_ads.h"
 
 namespace keel {
+
+using platform::overloads;
 
 void registerLuaSdk(platform::ClassRegistry& registry) {
     platform::ClassBinder<LuaSdk>(registry, "LuaSdk")
@@ -19,7 +22,41 @@ void registerLuaSdk(platform::ClassRegistry& registry) {
 }
 
 void registerSdkConnector(platform::ClassRegistry& registry) {
-    platform::ClassBinder<SdkConnector>(registry, "SdkConnector").base<platform::Component>();
+    using S = std::string;
+    platform::ClassBinder<SdkConnector>(registry, "SdkConnector")
+        .base<platform::Component>()
+        .method<&SdkConnector::Bind>("Bind")
+        .method<&SdkConnector::Init>("Init")
+        .method<&SdkConnector::Login>("Login")
+        .method<&SdkConnector::Switch>("Switch")
+        .method("Pay",
+                overloads(
+                    [](SdkConnector& c, S payinfo, S sid, S uid, S id, S name, S price) {
+                        c.Pay(std::move(payinfo), std::move(sid), std::move(uid), std::move(id),
+                              std::move(name), std::move(price));
+                    },
+                    [](SdkConnector& c, S payinfo, S sid, S uid, S id, S name, S price, S extend) {
+                        c.Pay(std::move(payinfo), std::move(sid), std::move(uid), std::move(id),
+                              std::move(name), std::move(price), std::move(extend));
+                    }))
+        .method("EnterGame", overloads(
+                                 [](SdkConnector& c, S acc, S uid, S sid) {
+                                     c.EnterGame(std::move(acc), std::move(uid), std::move(sid));
+                                 },
+                                 [](SdkConnector& c, S acc, S uid, S sid, S extend) {
+                                     c.EnterGame(std::move(acc), std::move(uid), std::move(sid),
+                                                 std::move(extend));
+                                 }))
+        .method("LogEvent", overloads([](SdkConnector& c, std::int32_t type) { c.LogEvent(type); },
+                                      [](SdkConnector& c, std::int32_t type, S extend) {
+                                          c.LogEvent(type, std::move(extend));
+                                      }));
+}
+
+void registerXxAds(platform::ClassRegistry& registry) {
+    platform::LibraryBinder(registry, "xxAds")
+        .function<&xxAds::type>("type")
+        .function<&xxAds::show>("show");
 }
 
 }  // namespace keel

@@ -10,5 +10,7 @@ namespace keel {
 // object) and the connector component SdkConnector.
 void registerLuaSdk(platform::ClassRegistry& registry);
 void registerSdkConnector(platform::ClassRegistry& registry);
+// The ads front xxAds, a static library.
+void registerXxAds(platform::ClassRegistry& registry);
 
 }  // namespace keel

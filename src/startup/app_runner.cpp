@@ -125,6 +125,8 @@ int AppRunner::run() {
             break;
         world.step(options_.realTime ? pacer.beginFrame() : pacer.frameLength());
         pacer.endFrame();
+        if (afterFrame_)
+            afterFrame_();
         GameMgr* game = GameMgr::Active.get();
         updateReport.observe(game ? game->currentRun() : nullptr, world.clock().unscaledTime);
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace keel {
@@ -30,11 +31,15 @@ public:
     static void requestStop() { stopRequested().store(true); }
     static std::atomic<bool>& stopRequested();
 
+    // Called after every frame (keel-player drains its Java side there).
+    void setAfterFrame(std::function<void()> fn) { afterFrame_ = std::move(fn); }
+
 private:
     bool prepareFolders();
     bool loadBuildScenes();
 
     AppOptions options_;
+    std::function<void()> afterFrame_;
 };
 
 // Registers every framework component type with the scene component registry.

@@ -37,6 +37,7 @@ void installScriptClasses() {
     add(kABManager, "ABManager", &registerABManager);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
     add(kABRef, "ABRef", &registerABRef);
+    add(kxxAds, "xxAds", &registerXxAds);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }
 

@@ -33,6 +33,7 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "ABManager",
                                                "PreloadDic",
                                                "ABRef",
+                                               "xxAds",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 
@@ -41,7 +42,9 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
         SCOPED_TRACE(name);
         EXPECT_EQ(lua.value("type(" + name + ")"), "table");
     }
-    EXPECT_TRUE(lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil"))
+    EXPECT_TRUE(
+        lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil and "
+                  "getmetatable(xxAds) == nil"))
         << "the static libraries are plain tables";
 }
 
