@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "net/net_crypto.h"
 #include "platform/log/log.h"
 #include "startup/app_runner.h"
 #include "storage/res_mgr.h"
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string keyError;
-    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError)) {
+    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError) ||
+        !keel::NetCrypto::ApplyKeySettings(keel::NetCrypto::ProcessEnvironment, &keyError)) {
         std::fprintf(stderr, "keel-player: %s\n", keyError.c_str());
         return 1;
     }
