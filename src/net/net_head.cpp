@@ -6,12 +6,13 @@
 
 namespace keel {
 
-std::size_t NetHead::EncodeInto(std::int32_t bodysize, std::span<std::uint8_t> out) {
+std::size_t NetHead::EncodeInto(const std::int32_t size, std::span<std::uint8_t> out) {
+    std::int32_t bodysize = size;
     std::size_t groups = 0;
     std::uint8_t mark = 0;
     do {
         if (groups >= m_headbytes.size()) {
-            throw platform::LuaError("NetHead.Encode: body size " + std::to_string(bodysize) +
+            throw platform::LuaError("NetHead.Encode: body size " + std::to_string(size) +
                                      " needs more than " + std::to_string(m_headbytes.size()) +
                                      " header bytes");
         }
