@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game_server_peer.h"
 #include "net/net_crypto.h"
 #include "platform/lua/lua_protect.h"
 
@@ -17,43 +18,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Key = NetCrypto::Key;
 
-// The game server's side, written from the protocol alone: it reads what the
-// client's sending direction produced and produces what its receiving
-// direction reads.
-class ServerSide {
-public:
-    ServerSide(Key clientSendKey, Key clientReceiveKey)
-        : fromClient_(clientSendKey), toClient_(clientReceiveKey) {}
-
-    // Unscrambles one span the client scrambled: the next key byte follows
-    // the received (scrambled) byte; the key then steps up, 255 -> 1.
-    void readFromClient(Bytes& span) {
-        std::uint8_t k = fromClient_[0];
-        for (std::uint8_t& byte : span) {
-            const std::uint8_t scrambled = byte;
-            byte = scrambled ^ k;
-            k = fromClient_[scrambled % 16];
-        }
-        for (std::uint8_t& v : fromClient_)
-            v = v == 255 ? 1 : v + 1;
-    }
-    // Scrambles one span for the client: the next key byte follows the plain
-    // byte; the key then steps down, 1 and 0 -> 255.
-    void writeToClient(Bytes& span) {
-        std::uint8_t k = toClient_[0];
-        for (std::uint8_t& byte : span) {
-            const std::uint8_t plain = byte;
-            byte = plain ^ k;
-            k = toClient_[plain % 16];
-        }
-        for (std::uint8_t& v : toClient_)
-            v = v < 2 ? 255 : v - 1;
-    }
-
-private:
-    Key fromClient_;
-    Key toClient_;
-};
+using ServerSide = test::ServerScrambler;
 
 Bytes randomBytes(std::mt19937& random, std::size_t size) {
     std::uniform_int_distribution<int> byte(0, 255);

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "game_server_peer.h"
 #include "net/net_head.h"
 #include "platform/lua/lua_protect.h"
 
@@ -18,17 +19,9 @@ Bytes encoded(std::int32_t size) {
     return Bytes(header.data(), header.data() + header.size());
 }
 
-// A second encoder, written from the wire format alone: the 7-bit groups of
-// the size, most significant first, 0x80 on all but the last.
+// A second encoder, written from the wire format alone.
 Bytes referenceHeader(std::uint32_t size) {
-    Bytes groups;
-    do {
-        groups.insert(groups.begin(), static_cast<std::uint8_t>(size & 0x7F));
-        size >>= 7;
-    } while (size != 0);
-    for (std::size_t i = 0; i + 1 < groups.size(); ++i)
-        groups[i] |= 0x80;
-    return groups;
+    return test::wireHeader(size);
 }
 
 TEST(NetHead, EncodesTheWireExamples) {
@@ -66,6 +59,8 @@ TEST(NetHead, AgreesWithAnIndependentEncoderBothWays) {
         const Bytes reference = referenceHeader(static_cast<std::uint32_t>(size));
         const platform::ByteArray mine = head.Encode(size);
         ASSERT_EQ(Bytes(mine.data(), mine.data() + mine.size()), reference) << size;
+        const auto read = test::readWireHeader(Bytes(mine.data(), mine.data() + mine.size()));
+        ASSERT_TRUE(read && read->size == static_cast<std::uint32_t>(size)) << size;
         ASSERT_EQ(head.Decode(reference, 0, static_cast<std::int32_t>(reference.size())),
                   static_cast<std::int32_t>(reference.size()));
         ASSERT_EQ(head.Reset(), size);
