@@ -139,6 +139,15 @@ TEST_F(LuaNetTest, BindLooksTheFunctionsUpOnceAndNilUnbinds) {
     EXPECT_EQ(log(), "inherited connected");
 }
 
+TEST_F(LuaNetTest, ABindThatFailsKeepsTheOldBinding) {
+    run("net:Bind(t) net:init('', 1)");
+    EXPECT_NE(errorOf("net:Bind(setmetatable({}, {__index = function() error('no lookups') end}))")
+                  .find("no lookups"),
+              std::string::npos);
+    run("net:connect()");
+    EXPECT_EQ(log(), "disconnect resolve host meet error true");
+}
+
 TEST_F(LuaNetTest, AnErrorInOnHandleReachesTheTickAndKeepsTheBytes) {
     double now = 0;
     net->setClock([&now] { return now; });
@@ -215,6 +224,14 @@ TEST_F(LuaNetTest, ScriptsFrameAndScrambleWithHeadAndCrypto) {
         size = head:Reset()
     )");
     EXPECT_TRUE(truth("textKept"));
+    // A byte array is scrambled in place: the header 82 2C with the send key.
+    run("local bytes = head:Encode(300) NetCrypto.New():e_buffer(bytes, 0, 2) scrambled = bytes[0] "
+        ".. ' ' .. "
+        "bytes[1]");
+    const NetCrypto::Key& key = NetCrypto::defaultEncodeKey;
+    const int first = 0x82 ^ key[0];
+    const int second = 0x2C ^ key[first & 0x0F];
+    EXPECT_EQ(text("return scrambled"), std::to_string(first) + " " + std::to_string(second));
     EXPECT_EQ(text("return headerBytes"), "130 44");
     EXPECT_EQ(number("return decoded"), 2);
     EXPECT_EQ(number("return size"), 300);
