@@ -193,5 +193,16 @@ TEST(PlayerNetTest, AGameTalksToItsServerThroughThePlayer) {
     EXPECT_EQ(out.find("E ["), std::string::npos) << out;
 }
 
+TEST(PlayerNetTest, ABadScramblerKeySettingStopsThePlayer) {
+    TempFolder temp;
+    CommandResult played = run("KEEL_NET_RECEIVE_KEY=0102 " + kPlayer + " --content " +
+                               temp.file("none") + " --data " + temp.file("data"));
+    EXPECT_EQ(played.exitCode, 1);
+    EXPECT_NE(played.output.find(
+                  "keel-player: KEEL_NET_RECEIVE_KEY: expected 32 hex digits, got 4 characters"),
+              std::string::npos)
+        << played.output;
+}
+
 }  // namespace
 }  // namespace keel::test
