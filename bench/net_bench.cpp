@@ -58,7 +58,7 @@ namespace {
 using namespace keel;
 using platform::ByteArray;
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // ---- scrambler and header ------------------------------------------------------
 
@@ -368,6 +368,12 @@ public:
                 continue;
             double& best = best_[name];
             best = std::max(best, static_cast<double>(rate->second));
+            if (name.rfind("frames/", 0) == 0) {
+                // Messages per second of the receiving thread's CPU time.
+                const double cpuSeconds = run.GetAdjustedCPUTime() / 1000.0;  // ms per iteration
+                double& cpu = bestCpu_[name];
+                cpu = std::max(cpu, static_cast<double>(kFramesPerIteration) / cpuSeconds);
+            }
             if (auto allocs = run.counters.find("allocs_per_msg"); allocs != run.counters.end())
                 allocs_[name] = allocs->second;
             if (auto lua = run.counters.find("lua_bytes_per_msg"); lua != run.counters.end())
@@ -381,6 +387,17 @@ public:
         for (const char* size : {"64", "4096"}) {
             ratio(std::string("frames of ") + size + " B: client vs plain",
                   std::string("frames/client/") + size, std::string("frames/plain/") + size);
+        }
+        std::printf("\n%-34s %16s %16s %8s\n", "per receiver CPU second", "client /s", "plain /s",
+                    "ratio");
+        for (const char* size : {"64", "4096"}) {
+            const auto a = bestCpu_.find(std::string("frames/client/") + size);
+            const auto b = bestCpu_.find(std::string("frames/plain/") + size);
+            if (a != bestCpu_.end() && b != bestCpu_.end()) {
+                std::printf("%-34s %16.0f %16.0f %7.2fx\n",
+                            (std::string("frames of ") + size + " B").c_str(), a->second, b->second,
+                            a->second / b->second);
+            }
         }
         std::printf("\n%-34s %16s\n", "per second", "best");
         for (const char* name : {"head/encode", "head/decode"}) {
@@ -407,6 +424,7 @@ private:
     }
 
     std::map<std::string, double> best_;
+    std::map<std::string, double> bestCpu_;
     std::map<std::string, double> allocs_;
     std::map<std::string, double> luaBytes_;
 };
