@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/java/java_environment.h"
+#include "net/net_crypto.h"
 #include "platform/log/log.h"
 #include "profile/desktop_java.h"
 #include "startup/app_runner.h"
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string keyError;
-    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError)) {
+    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError) ||
+        !keel::NetCrypto::ApplyKeySettings(keel::NetCrypto::ProcessEnvironment, &keyError)) {
         std::fprintf(stderr, "keel-player: %s\n", keyError.c_str());
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bundles/bundles_lua.h"
+#include "net/net_lua.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
@@ -30,6 +31,10 @@ void installScriptClasses() {
     add(kLuaBuffer, "LuaBuffer", &registerLuaBuffer);
     add(kLuaSdk, "LuaSdk", &registerLuaSdk);
     add(kSdkConnector, "SdkConnector", &registerSdkConnector);
+    add(kNetCrypto, "NetCrypto", &registerNetCrypto);
+    add(kNetHead, "NetHead", &registerNetHead);
+    add(kNetTCPClient, "NetTCPClient", &registerNetTCPClient);
+    add(kLuaNet, "LuaNet", &registerLuaNet);
     add(kGameMgr, "GameMgr", &registerGameMgr);
     add(kABLoadOperation, "ABLoadOperation", &registerABLoadOperation);
     add(kABLoadSceneOperation, "ABLoadSceneOperation", &registerABLoadSceneOperation);
