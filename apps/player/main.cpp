@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/java/java_environment.h"
 #include "net/net_crypto.h"
+#include "platform/java/java_environment.h"
 #include "platform/log/log.h"
 #include "profile/desktop_java.h"
 #include "startup/app_runner.h"
