@@ -26,12 +26,20 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "LuaBuffer",
                                                "LuaSdk",
                                                "SdkConnector",
+                                               "UWPInput",
                                                "GameMgr",
                                                "ABLoadOperation",
                                                "ABLoadSceneOperation",
                                                "ABLoadAssetOperation",
                                                "ABManager",
+                                               "UIButtonScale2",
+                                               "UIPositionScale",
+                                               "UISizeScale",
+                                               "UIButtonScale",
+                                               "UIBgScale",
+                                               "UIBgScale2",
                                                "PreloadDic",
+                                               "UIBinding",
                                                "ABRef",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
@@ -41,7 +49,9 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
         SCOPED_TRACE(name);
         EXPECT_EQ(lua.value("type(" + name + ")"), "table");
     }
-    EXPECT_TRUE(lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil"))
+    EXPECT_TRUE(
+        lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil and "
+                  "getmetatable(UWPInput) == nil"))
         << "the static libraries are plain tables";
 }
 
