@@ -5,6 +5,7 @@
 #include "platform/bundle/asset.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
+#include "platform/scene/scene_object.h"
 #include "platform/ui/graphic.h"
 
 namespace keel {
@@ -19,6 +20,12 @@ public:
 
     platform::Handle<platform::TextureAsset> texture;
 };
+
+// The texture of the raw image on the object itself (not its parents), or none.
+inline const platform::TextureAsset* rawImageTexture(const platform::SceneObject& object) {
+    const RawImage* image = object.getComponent<RawImage>();
+    return image ? image->texture.get() : nullptr;
+}
 
 // A UI text component: any component whose type is named "Text".
 using TextComponent = platform::Component;

@@ -12,8 +12,7 @@ void UISplashScale::Awake() {
     sx = scale.x;
     sy = scale.y;
     sz = scale.z;
-    const RawImage* image = sceneObject().getComponent<RawImage>();
-    if (const platform::TextureAsset* texture = image ? image->texture.get() : nullptr) {
+    if (const platform::TextureAsset* texture = rawImageTexture(sceneObject())) {
         w = static_cast<float>(texture->width());
         h = static_cast<float>(texture->height());
     }
