@@ -1,5 +1,7 @@
 #include "ui_adapt/ui_auto_aspect.h"
 
+#include <stdexcept>
+
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_object.h"
