@@ -45,6 +45,8 @@ inline constexpr int kLuaBehaviour = 3, kLuaRender = 4, kLuaEventTrigger = 5, kL
                      kABRef = 31, kMyEffect = 32, kxxAds = 33, kMyMoveEffect = 50,
                      kMyMultiEffect = 51, kMyBloodEffect = 52, kMyMoveTarget = 53,
                      kSkeletonHelper = 54, kVeskRichText = 55;
+inline constexpr int kUIButtonScale2 = 21, kUIPositionScale = 22, kUISizeScale = 23,
+                     kUIButtonScale = 24, kUIBgScale = 25, kUIBgScale2 = 26;
 // The platform's module tables come after every global class.
 inline constexpr int kPlatformModules = 100;
 }  // namespace script_place

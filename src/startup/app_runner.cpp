@@ -21,6 +21,7 @@
 #include "startup/launch.h"
 #include "startup/script_classes_install.h"
 #include "startup/update_run_report.h"
+#include "ui_adapt/ui_adapt_components.h"
 
 namespace keel {
 namespace {
@@ -55,6 +56,7 @@ void registerFrameworkComponents() {
     registry.add<Launch>("Launch", Launch::sceneFields());
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
+    registerUiAdaptComponents();
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

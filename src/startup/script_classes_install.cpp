@@ -11,6 +11,7 @@
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
 #include "startup/game_mgr_lua.h"
+#include "ui_adapt/ui_adapt_lua.h"
 
 namespace keel {
 namespace {
@@ -35,12 +36,20 @@ void installScriptClasses() {
     add(kNetHead, "NetHead", &registerNetHead);
     add(kNetTCPClient, "NetTCPClient", &registerNetTCPClient);
     add(kLuaNet, "LuaNet", &registerLuaNet);
+    add(kUWPInput, "UWPInput", &registerUWPInput);
     add(kGameMgr, "GameMgr", &registerGameMgr);
     add(kABLoadOperation, "ABLoadOperation", &registerABLoadOperation);
     add(kABLoadSceneOperation, "ABLoadSceneOperation", &registerABLoadSceneOperation);
     add(kABLoadAssetOperation, "ABLoadAssetOperation", &registerABLoadAssetOperation);
     add(kABManager, "ABManager", &registerABManager);
+    add(kUIButtonScale2, "UIButtonScale2", &registerUIButtonScale2);
+    add(kUIPositionScale, "UIPositionScale", &registerUIPositionScale);
+    add(kUISizeScale, "UISizeScale", &registerUISizeScale);
+    add(kUIButtonScale, "UIButtonScale", &registerUIButtonScale);
+    add(kUIBgScale, "UIBgScale", &registerUIBgScale);
+    add(kUIBgScale2, "UIBgScale2", &registerUIBgScale2);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
+    add(kUIBinding, "UIBinding", &registerUIBinding);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);

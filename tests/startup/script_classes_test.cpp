@@ -30,12 +30,20 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "NetHead",
                                                "NetTCPClient",
                                                "LuaNet",
+                                               "UWPInput",
                                                "GameMgr",
                                                "ABLoadOperation",
                                                "ABLoadSceneOperation",
                                                "ABLoadAssetOperation",
                                                "ABManager",
+                                               "UIButtonScale2",
+                                               "UIPositionScale",
+                                               "UISizeScale",
+                                               "UIButtonScale",
+                                               "UIBgScale",
+                                               "UIBgScale2",
                                                "PreloadDic",
+                                               "UIBinding",
                                                "ABRef",
                                                "xxAds",
                                                "Engine"};
@@ -48,7 +56,7 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
     }
     EXPECT_TRUE(
         lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil and "
-                  "getmetatable(xxAds) == nil"))
+                  "getmetatable(xxAds) == nil and getmetatable(UWPInput) == nil"))
         << "the static libraries are plain tables";
 }
 

@@ -1,0 +1,137 @@
+#include "ui_adapt/position_components.h"
+
+#include <cmath>
+
+#include "platform/scene/scene_object.h"
+#include "ui_adapt/scene_values.h"
+
+namespace keel {
+namespace {
+
+void recordPosition(const platform::Component& c, float& x, float& y, float& z) {
+    const platform::Vec3 position = c.sceneObject().transform().localPosition;
+    x = position.x;
+    y = position.y;
+    z = position.z;
+}
+
+void setPosition(const platform::Component& c, platform::Vec3 position) {
+    c.sceneObject().transform().localPosition = position;
+}
+
+// Spreads the base position p along the axis in which the display is
+// relatively longer, by the factor; each axis only when allowed.
+platform::Vec3 spread(platform::Vec3 p, const AspectRatios& ratios, float factor, bool alongX,
+                      bool alongY) {
+    if (ratios.wider()) {
+        if (alongX)
+            p.x = factor * p.x;
+    } else if (alongY) {
+        p.y = factor * p.y;
+    }
+    return p;
+}
+
+template <class T>
+platform::ComponentRegistry::FieldSetter ratioField() {
+    return platform::ComponentRegistry::field<T>(
+        [](T& c, const platform::Json& v) { c.ratio = floatValue(v); });
+}
+
+}  // namespace
+
+// ---- UIButtonScale -----------------------------------------------------------
+
+void UIButtonScale::ResetPosition() {
+    recordPosition(*this, sx, sy, sz);
+}
+void UIButtonScale::Start() {
+    if (link_.firstFrame(*this))
+        Resize();
+}
+void UIButtonScale::Update() {
+    if (link_.everyFrame(*this))
+        Resize();
+}
+void UIButtonScale::Resize() {
+    link_.countStep();
+    const auto ratios = link_.ratiosFor(*this);
+    if (!ratios)
+        return;
+    setPosition(*this, spread({sx, sy, sz}, *ratios, ratios->quotient(), true, true));
+}
+
+// ---- UIButtonScale2 ----------------------------------------------------------
+
+std::map<std::string, platform::ComponentRegistry::FieldSetter> UIButtonScale2::sceneFields() {
+    return {{"ratio", ratioField<UIButtonScale2>()}};
+}
+
+void UIButtonScale2::SetRatio(float rt) {
+    ratio = rt;
+    Resize(false);
+}
+void UIButtonScale2::ResetPosition() {
+    recordPosition(*this, sx, sy, sz);
+}
+void UIButtonScale2::Start() {
+    if (link_.firstFrame(*this))
+        Resize(true);
+}
+void UIButtonScale2::Update() {
+    if (link_.everyFrame(*this))
+        Resize(true);
+}
+void UIButtonScale2::Resize(bool flag) {
+    if (!link_.root())
+        return;
+    if (flag)
+        link_.countStep();
+    const auto ratios = link_.ratiosFor(*this);
+    if (!ratios)
+        return;
+    const float factor = std::pow(ratios->quotient(), ratio);
+    setPosition(*this, spread({sx, sy, sz}, *ratios, factor, true, true));
+}
+
+// ---- UIPositionScale ---------------------------------------------------------
+
+std::map<std::string, platform::ComponentRegistry::FieldSetter> UIPositionScale::sceneFields() {
+    using platform::ComponentRegistry;
+    return {{"ratio", ratioField<UIPositionScale>()},
+            {"m_scaleX",
+             ComponentRegistry::field<UIPositionScale>(
+                 [](UIPositionScale& c, const platform::Json& v) { c.m_scaleX = boolValue(v); })},
+            {"m_scaleY",
+             ComponentRegistry::field<UIPositionScale>(
+                 [](UIPositionScale& c, const platform::Json& v) { c.m_scaleY = boolValue(v); })}};
+}
+
+void UIPositionScale::SetRatio(float rt) {
+    ratio = rt;
+    Resize(false);
+}
+void UIPositionScale::ResetPosition() {
+    recordPosition(*this, sx, sy, sz);
+}
+void UIPositionScale::Start() {
+    if (link_.firstFrame(*this))
+        Resize(true);
+}
+void UIPositionScale::Update() {
+    if (link_.everyFrame(*this))
+        Resize(true);
+}
+void UIPositionScale::Resize(bool flag) {
+    if (!link_.root())
+        return;
+    if (flag)
+        link_.countStep();
+    const auto ratios = link_.ratiosFor(*this);
+    if (!ratios)
+        return;
+    const float factor = std::pow(ratios->quotient(), ratio);
+    setPosition(*this, spread({sx, sy, sz}, *ratios, factor, m_scaleX, m_scaleY));
+}
+
+}  // namespace keel

@@ -1,0 +1,37 @@
+#include "ui_adapt/ui_splash_scale.h"
+
+#include "platform/scene/scene_object.h"
+#include "platform/ui/canvas_scaler.h"
+#include "ui_adapt/aspect.h"
+#include "ui_adapt/ui_layer_adapters.h"
+
+namespace keel {
+
+void UISplashScale::Awake() {
+    const platform::Vec3 scale = sceneObject().transform().localScale;
+    sx = scale.x;
+    sy = scale.y;
+    sz = scale.z;
+    if (const platform::TextureAsset* texture = rawImageTexture(sceneObject())) {
+        w = static_cast<float>(texture->width());
+        h = static_cast<float>(texture->height());
+    }
+}
+
+void UISplashScale::Resize() {
+    if (w == 0.0f || h == 0.0f)
+        return;
+    const auto* scaler = sceneObject().getComponentInParent<platform::CanvasScaler>();
+    const auto ratios = aspectAgainst(scaler);
+    if (!ratios)
+        return;
+    const platform::Vec2 reference = scaler->referenceResolution;
+    const float byWidth = reference.x / w;
+    const float byHeight = reference.y / h;
+    const float k = byWidth < byHeight ? byHeight : byWidth;
+    const float m = ratios->wider() ? ratios->rx / ratios->ry : 1.0f;
+    const float s = k * (sx * m);
+    sceneObject().transform().localScale = {s, s, sz};
+}
+
+}  // namespace keel
