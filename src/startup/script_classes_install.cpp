@@ -9,6 +9,7 @@
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
+#include "sound/sound_lua.h"
 #include "startup/game_mgr_lua.h"
 
 namespace keel {
@@ -36,6 +37,8 @@ void installScriptClasses() {
     add(kABLoadAssetOperation, "ABLoadAssetOperation", &registerABLoadAssetOperation);
     add(kABManager, "ABManager", &registerABManager);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
+    add(kUISound, "UISound", &registerUISound);
+    add(kSoundManager, "SoundManager", &registerSoundManager);
     add(kABRef, "ABRef", &registerABRef);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }

@@ -32,6 +32,8 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "ABLoadAssetOperation",
                                                "ABManager",
                                                "PreloadDic",
+                                               "UISound",
+                                               "SoundManager",
                                                "ABRef",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
