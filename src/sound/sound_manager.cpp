@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/audio/audio_clips.h"
+#include "platform/audio/audio_scene_fields.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -27,7 +27,7 @@ MyAudioClip clipEntryOf(const Json& value, std::size_t index, const BuildContext
     if (const auto name = value.find("_name"); name != value.end() && !name->is_null())
         entry._name = name->get<std::string>();
     if (const auto volume = value.find("_volume"); volume != value.end())
-        entry._volume = volume->get<float>();
+        entry._volume = platform::sceneFloat(*volume);
     return entry;
 }
 
@@ -49,7 +49,7 @@ std::map<std::string, ComponentRegistry::FieldSetter> SoundManager::sceneFields(
                        })},
         {"m_sfxChannelsNumber",
          ComponentRegistry::field<SoundManager>([](SoundManager& manager, const Json& value) {
-             manager.m_sfxChannelsNumber = value.get<int>();
+             manager.m_sfxChannelsNumber = platform::sceneInteger(value);
          })},
     };
 }

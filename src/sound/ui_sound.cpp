@@ -1,5 +1,6 @@
 #include "sound/ui_sound.h"
 
+#include "platform/audio/audio_scene_fields.h"
 #include "platform/random/random.h"
 #include "platform/scene/scene_object.h"
 
@@ -15,7 +16,7 @@ int sharedRandomIndex(int count) {
 
 template <class Enum>
 Enum enumIn(const Json& value, int last, const char* what) {
-    const int number = value.get<int>();
+    const int number = platform::sceneInteger(value);
     if (number < 0 || number > last)
         throw std::runtime_error(std::to_string(number) + " is no " + what);
     return static_cast<Enum>(number);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/audio_clips.h"
 #include "platform/audio/audio_events.h"
+#include "platform/audio/audio_scene_fields.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -28,16 +28,16 @@ std::map<std::string, ComponentRegistry::FieldSetter> AudioSource::sceneFields()
                      : clipInBundle(context, value.get<std::string>(), "AudioSource.clip").get());
          })},
         {"volume", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setVolume(value.get<float>());
+             source.setVolume(sceneFloat(value));
          })},
         {"pitch", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setPitch(value.get<float>());
+             source.setPitch(sceneFloat(value));
          })},
         {"loop", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setLoop(value.get<bool>());
          })},
         {"priority", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setPriority(value.get<int>());
+             source.setPriority(sceneInteger(value));
          })},
         {"playOnAwake", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setPlayOnAwake(value.get<bool>());
