@@ -10,6 +10,7 @@
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
+#include "sound/sound_lua.h"
 #include "startup/game_mgr_lua.h"
 #include "ui_adapt/ui_adapt_lua.h"
 
@@ -50,6 +51,8 @@ void installScriptClasses() {
     add(kUIBgScale2, "UIBgScale2", &registerUIBgScale2);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
     add(kUIBinding, "UIBinding", &registerUIBinding);
+    add(kUISound, "UISound", &registerUISound);
+    add(kSoundManager, "SoundManager", &registerSoundManager);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);

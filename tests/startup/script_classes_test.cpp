@@ -43,6 +43,8 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "UIBgScale",
                                                "UIBgScale2",
                                                "PreloadDic",
+                                               "UISound",
+                                               "SoundManager",
                                                "UIBinding",
                                                "ABRef",
                                                "xxAds",

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+namespace keel {
+
+class UIControlEvents;
+
+// Adds the scene component types "AudioSource", "SoundManager" and
+// "UISound". UISound components listen to the buttons and toggles that
+// controls finds; without controls every UISound plays at its creation, as
+// on an object with neither.
+void registerSoundComponents(std::shared_ptr<const UIControlEvents> controls = nullptr);
+
+}  // namespace keel
