@@ -35,23 +35,7 @@ bool readKeyVariable(const NetCrypto::EnvironmentLookup& lookup, std::string_vie
 }  // namespace
 
 std::optional<NetCrypto::Key> NetCrypto::ParseKey(std::string_view hex, std::string* error) {
-    const auto fail = [error](std::string text) {
-        if (error)
-            *error = std::move(text);
-        return std::nullopt;
-    };
-    if (hex.size() != 2 * keylen) {
-        return fail("expected " + std::to_string(2 * keylen) + " hex digits, got " +
-                    std::to_string(hex.size()) + " characters");
-    }
-    Key key{};
-    for (std::size_t i = 0; i < hex.size(); ++i) {
-        const int digit = platform::hexDigitValue(hex[i]);
-        if (digit < 0)
-            return fail("character " + std::to_string(i + 1) + " is not a hex digit");
-        key[i / 2] = static_cast<std::uint8_t>(key[i / 2] << 4 | digit);
-    }
-    return key;
+    return platform::parseHexKey<keylen>(hex, error);
 }
 
 const char* NetCrypto::ProcessEnvironment(const char* name) {

@@ -7,27 +7,6 @@
 namespace keel {
 namespace {
 
-template <std::size_t N>
-std::optional<std::array<std::uint8_t, N>> parseHexKey(std::string_view hex, std::string* error) {
-    const auto fail = [error](std::string text) {
-        if (error)
-            *error = std::move(text);
-        return std::nullopt;
-    };
-    if (hex.size() != 2 * N) {
-        return fail("expected " + std::to_string(2 * N) + " hex digits, got " +
-                    std::to_string(hex.size()) + " characters");
-    }
-    std::array<std::uint8_t, N> key{};
-    for (std::size_t i = 0; i < hex.size(); ++i) {
-        const int digit = platform::hexDigitValue(hex[i]);
-        if (digit < 0)
-            return fail("character " + std::to_string(i + 1) + " is not a hex digit");
-        key[i / 2] = static_cast<std::uint8_t>(key[i / 2] << 4 | digit);
-    }
-    return key;
-}
-
 // The variable's value when set and not empty.
 std::optional<std::string_view> lookUp(const ResMgr::EnvironmentLookup& lookup,
                                        std::string_view name) {
@@ -58,11 +37,11 @@ bool readKeyVariable(const ResMgr::EnvironmentLookup& lookup, std::string_view n
 
 std::optional<ResMgr::EnvelopeKey> ResMgr::ParseEnvelopeKey(std::string_view hex,
                                                             std::string* error) {
-    return parseHexKey<2>(hex, error);
+    return platform::parseHexKey<2>(hex, error);
 }
 
 std::optional<ResMgr::ScriptKey> ResMgr::ParseScriptKey(std::string_view hex, std::string* error) {
-    return parseHexKey<8>(hex, error);
+    return platform::parseHexKey<8>(hex, error);
 }
 
 const char* ResMgr::ProcessEnvironment(const char* name) {
