@@ -205,6 +205,10 @@ struct TweenEngine::Stepper {
                 break;
             }
             case State::Kind::Sequence:
+                // Parts and callbacks at one time keep the order they were added in.
+                std::stable_sort(
+                    s.items.begin(), s.items.end(),
+                    [](const SequenceItem& a, const SequenceItem& b) { return a.at < b.at; });
                 break;
         }
         return call(index, &State::onStart);
