@@ -47,6 +47,8 @@ inline constexpr int kLuaBehaviour = 3, kLuaRender = 4, kLuaEventTrigger = 5, kL
                      kSkeletonHelper = 54, kVeskRichText = 55;
 // The platform's module tables come after every global class.
 inline constexpr int kPlatformModules = 100;
+// The tween module comes first among them, added ahead of the Engine module.
+inline constexpr int kTweenModule = kPlatformModules;
 }  // namespace script_place
 
 }  // namespace keel

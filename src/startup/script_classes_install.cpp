@@ -6,6 +6,7 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
+#include "platform/tween/lua/tween_lua.h"
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
@@ -37,6 +38,7 @@ void installScriptClasses() {
     add(kABManager, "ABManager", &registerABManager);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
     add(kABRef, "ABRef", &registerABRef);
+    ScriptClasses::shared().add(kTweenModule, "Tween", &platform::registerTweenModule);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }
 

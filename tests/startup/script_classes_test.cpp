@@ -33,6 +33,7 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "ABManager",
                                                "PreloadDic",
                                                "ABRef",
+                                               "Tween",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 

@@ -261,7 +261,8 @@ struct TweenEngine::Stepper {
         transform.localPosition = position;
         if (!s.pathOptions.lookAhead)
             return;
-        const double ahead = std::clamp(static_cast<double>(*s.pathOptions.lookAhead), 1e-4, 1.0);
+        const double wanted = *s.pathOptions.lookAhead;
+        const double ahead = std::isfinite(wanted) ? std::clamp(wanted, 1e-4, 1.0) : 1e-4;
         const Vec3 direction = eased + ahead <= 1
                                    ? s.path.at(eased + ahead) - base
                                    : s.path.last() - s.path.at(std::max(0.0, 1 - ahead));
@@ -808,6 +809,16 @@ Tween& Tween::setTarget(const Object* target) {
     return *this;
 }
 
+Tween& Tween::setLookAhead(std::optional<float> lookAhead) {
+    const Live s = resolve();
+    if (s && s->kind == TweenEngine::State::Kind::Path && !s->started) {
+        if (lookAhead && !std::isfinite(*lookAhead))
+            lookAhead.reset();
+        s->pathOptions.lookAhead = lookAhead;
+    }
+    return *this;
+}
+
 Tween& Tween::setUnscaled(bool unscaled) {
     const Live s = resolve();
     if (s)
@@ -961,17 +972,26 @@ void TweenEngine::addChild(const Tween& sequence, double at, const Tween& tween,
         seq->duration += span;
     }
     at = sanitizedSeconds(at);
-    seq->items.push_back({at, tween.index_, nullptr});
+    // A prepended part comes first among the parts that start with it.
+    const SequenceItem item{at, tween.index_, nullptr};
+    if (shiftOthers)
+        seq->items.insert(seq->items.begin(), item);
+    else
+        seq->items.push_back(item);
     seq->lastStart = at;
     seq->duration = std::max(seq->duration, at + span);
 }
 
-void TweenEngine::addCallback(const Tween& sequence, double at, TweenCallback fn) {
+void TweenEngine::addCallback(const Tween& sequence, double at, TweenCallback fn, bool first) {
     State* seq = openSequence(sequence);
     if (!seq)
         return;
     at = sanitizedSeconds(at);
-    seq->items.push_back({at, kNone, std::move(fn)});
+    SequenceItem item{at, kNone, std::move(fn)};
+    if (first)
+        seq->items.insert(seq->items.begin(), std::move(item));
+    else
+        seq->items.push_back(std::move(item));
     seq->duration = std::max(seq->duration, at);
 }
 
@@ -1048,7 +1068,7 @@ Tween& Tween::insertCallback(double at, TweenCallback fn) {
 
 Tween& Tween::prependCallback(TweenCallback fn) {
     if (auto e = engine_.lock())
-        e->addCallback(*this, 0, std::move(fn));
+        e->addCallback(*this, 0, std::move(fn), true);
     return *this;
 }
 

@@ -61,6 +61,9 @@ public:
     // tween dies at its next step without calling anything.
     Tween& setTarget(const Object* target);
     Tween& setUnscaled(bool unscaled = true);
+    // Path tweens only: orient along the path looking this share ahead
+    // (PathOptions::lookAhead); none: no orientation.
+    Tween& setLookAhead(std::optional<float> lookAhead);
     Tween& onStart(TweenCallback fn);
     Tween& onUpdate(TweenCallback fn);
     Tween& onStepComplete(TweenCallback fn);
@@ -188,7 +191,8 @@ private:
 
     State* openSequence(const Tween& sequence);
     void addChild(const Tween& sequence, double at, const Tween& tween, bool shiftOthers);
-    void addCallback(const Tween& sequence, double at, TweenCallback fn);
+    // first: ahead of everything else at that time.
+    void addCallback(const Tween& sequence, double at, TweenCallback fn, bool first = false);
     void addInterval(const Tween& sequence, double seconds, bool atStart);
     double sequenceEnd(const Tween& sequence) const;
     double sequenceLastStart(const Tween& sequence) const;
