@@ -922,9 +922,21 @@ int Tween::completedLoops() const {
     return s ? s->completedLoops : 0;
 }
 
-bool Tween::isSequence() const {
+TweenKind Tween::kind() const {
     const Live s = resolve();
-    return s && s->kind == TweenEngine::State::Kind::Sequence;
+    if (!s)
+        return TweenKind::None;
+    switch (s->kind) {
+        case TweenEngine::State::Kind::Float:
+            return TweenKind::Float;
+        case TweenEngine::State::Kind::Text:
+            return TweenKind::Text;
+        case TweenEngine::State::Kind::Path:
+            return TweenKind::Path;
+        case TweenEngine::State::Kind::Sequence:
+            return TweenKind::Sequence;
+    }
+    return TweenKind::None;
 }
 
 ObjectId Tween::target() const {

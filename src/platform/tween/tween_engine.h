@@ -24,6 +24,8 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 using TweenCallback = std::function<void()>;
 
+enum class TweenKind { None, Float, Text, Path, Sequence };
+
 // Settings of a path tween along a scene object's local position.
 struct PathOptions {
     PathType type = PathType::CatmullRom;
@@ -86,7 +88,8 @@ public:
     int loops() const;
     double elapsed() const;  // since the start, all loops
     int completedLoops() const;
-    bool isSequence() const;
+    TweenKind kind() const;  // None for a dead handle
+    bool isSequence() const { return kind() == TweenKind::Sequence; }
     ObjectId target() const;
 
     // Sequences only (std::logic_error otherwise). A tween added to a

@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/lua/engine_base.h"
 #include "platform/lua/frame_driver.h"
+#include "platform/lua/lua_class.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/scene/world.h"
@@ -179,6 +180,42 @@ TEST_F(TweenLuaTest, EnumerationsAreOneValueEach) {
     EXPECT_EQ(value("Tween.PathMode.TopDown2D"), "TopDown2D");
     EXPECT_TRUE(truth("Tween.Ease.Linear ~= Tween.Ease.OutQuad"));
     EXPECT_TRUE(truth("Tween.Ease.Nothing == nil"));
+}
+
+TEST_F(TweenLuaTest, OtherBindingsHandTweensToScriptsAndTakeThemBack) {
+    float flash = 0;
+    Tween made;
+    LibraryBinder(vm->classes(), "Probe")
+        .function("Flash",
+                  [&](double duration) {
+                      made = TweenEngine::of(world).to(0.4f, 0.0f, duration,
+                                                       [&flash](float v) { flash = v; });
+                      return made;
+                  })
+        .function("Path",
+                  [&] {
+                      return TweenEngine::of(world).localPath(mover, {{1, 0, 0}}, 1.0);
+                  })
+        .function("Sequence", [&] { return TweenEngine::of(world).sequence(); })
+        .function("Dead", [] { return Tween(); })
+        .function("Same", [&](Tween tween) { return tween == made; });
+    run(R"(
+        flash = Probe.Flash(0.5)
+        chained = rawequal(flash, flash:SetEase(Tween.Ease.Linear):SetLoops(2))
+    )");
+    EXPECT_TRUE(truth("chained"));
+    EXPECT_TRUE(truth("getmetatable(flash) == Tween.Tweener"));
+    EXPECT_TRUE(truth("Probe.Same(flash)"));
+    EXPECT_EQ(errorOf("Probe.Same(5)"),
+              "bad argument #1 to 'Probe.Same' (Tween expected, got number)");
+    EXPECT_TRUE(truth("getmetatable(Probe.Path()) == Tween.Core.PathTweener"));
+    EXPECT_TRUE(truth("getmetatable(Probe.Sequence()) == Tween.Sequence"));
+    EXPECT_TRUE(truth("Probe.Dead() == nil"));
+    frames(1);
+    EXPECT_EQ(flash, 0.2f);
+    EXPECT_EQ(made.loops(), 2);
+    run("flash:Kill()");
+    EXPECT_FALSE(made.alive());
 }
 
 TEST_F(TweenLuaTest, HostileArgumentsAreLuaErrors) {
