@@ -62,9 +62,9 @@ void FloatTweens(benchmark::State& state) {
         benchmark::DoNotOptimize(values.data());
     }
     reportAllocations(state, before);
-    state.counters["tweens/s"] = benchmark::Counter(
-        static_cast<double>(count) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["tweens/s"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(FloatTweens)->Arg(10000);
 
