@@ -289,6 +289,24 @@ TEST_F(FloatTweenTest, HandlesOfReusedSlotsStayDead) {
     EXPECT_FALSE(Tween().alive());
 }
 
+// Made in Update, a tween steps in the same frame's tween phase, before LateUpdate.
+TEST_F(FloatTweenTest, StepsBetweenUpdateAndLateUpdate) {
+    struct Driver : Component {
+        float value = -1;
+        std::vector<float> seenLate;
+        void Update() override {
+            if (value < 0)
+                TweenEngine::of(world())
+                    .to(0.0f, 4.0f, 1.0, [this](float v) { value = v; })
+                    .setEase(Ease::Linear);
+        }
+        void LateUpdate() override { seenLate.push_back(value); }
+    };
+    auto& driver = world.createObject("driver").addComponent<Driver>();
+    frames(2, 0.25);
+    EXPECT_EQ(driver.seenLate, (Floats{1, 2}));
+}
+
 TEST(TweenEngineTest, HandlesDieWithTheirWorld) {
     Tween tween;
     {
