@@ -49,6 +49,8 @@ inline constexpr int kUIButtonScale2 = 21, kUIPositionScale = 22, kUISizeScale =
                      kUIButtonScale = 24, kUIBgScale = 25, kUIBgScale2 = 26;
 // The platform's module tables come after every global class.
 inline constexpr int kPlatformModules = 100;
+// The tween module comes first among them, added ahead of the Engine module.
+inline constexpr int kTweenModule = kPlatformModules;
 }  // namespace script_place
 
 }  // namespace keel

@@ -7,6 +7,7 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
+#include "platform/tween/lua/tween_lua.h"
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
@@ -55,6 +56,7 @@ void installScriptClasses() {
     add(kSoundManager, "SoundManager", &registerSoundManager);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
+    ScriptClasses::shared().add(kTweenModule, "Tween", &platform::registerTweenModule);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }
 

@@ -48,6 +48,7 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "UIBinding",
                                                "ABRef",
                                                "xxAds",
+                                               "Tween",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 

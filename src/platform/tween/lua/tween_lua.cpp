@@ -1,0 +1,171 @@
+#include "platform/tween/lua/tween_lua.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_module_parts.h"
+#include "platform/tween/lua/tween_lua_parts.h"
+
+namespace keel::platform {
+namespace tween_lua {
+
+TweenCallback callbackOf(LuaFunctionRef fn) {
+    if (!fn.alive())
+        return nullptr;
+    return [fn = std::move(fn)] { fn.callOrLog(); };
+}
+
+TweenEngine::FloatSetter floatSetterOf(LuaFunctionRef fn) {
+    return [fn = std::move(fn)](float value) { fn.callOrLog(value); };
+}
+
+TweenEngine::TextSetter textSetterOf(LuaFunctionRef fn) {
+    return [fn = std::move(fn)](const std::string& text) { fn.callOrLog(text); };
+}
+
+// A getter whose Lua function fails or gives no number logs that and gives 0.
+TweenEngine::FloatGetter floatGetterOf(LuaFunctionRef fn) {
+    return [fn = std::move(fn)]() -> float {
+        const LuaCallResult result = fn.call();
+        if (result.failed()) {
+            detail::logCallError(result);
+            return 0.0f;
+        }
+        if (result.ok() && !result.number) {
+            logError("a tween's float getter returned no number; the tween starts from 0");
+            return 0.0f;
+        }
+        return result.number ? static_cast<float>(*result.number) : 0.0f;
+    };
+}
+
+TweenEngine::TextGetter textGetterOf(LuaFunctionRef fn) {
+    return [fn = std::move(fn)]() -> std::string {
+        const LuaCallResult result = fn.call();
+        if (result.failed()) {
+            detail::logCallError(result);
+            return {};
+        }
+        if (result.ok() && !result.text) {
+            logError("a tween's text getter returned no text; the tween starts from an empty text");
+            return {};
+        }
+        return result.text.value_or(std::string());
+    };
+}
+
+TweenEngine& engine() {
+    return TweenEngine::of(currentWorld());
+}
+
+}  // namespace tween_lua
+
+namespace {
+
+using namespace tween_lua;
+
+// ---- enumerations ---------------------------------------------------------------
+
+// The class table of an enumeration, one static per value; each value is one
+// object for the VM's life, so values compare equal, also raw.
+template <class E>
+void registerEnum(ClassRegistry& registry, const char* path,
+                  const std::vector<std::pair<E, const char*>>& values) {
+    ClassBinder<EnumValue<E>> binder(registry, path);
+    binder.toText([](const EnumValue<E>& v) { return std::string(v.name); });
+    for (const auto& [value, name] : values) {
+        auto object = std::make_shared<EnumValue<E>>(EnumValue<E>{value, name});
+        binder.staticReadOnly(name, [object] { return object; });
+    }
+}
+
+void registerEnums(ClassRegistry& registry) {
+    std::vector<std::pair<Ease, const char*>> eases;
+    for (int i = 0; i < kEaseCount; ++i)
+        eases.emplace_back(static_cast<Ease>(i), easeName(static_cast<Ease>(i)));
+    registerEnum(registry, "Tween.Ease", eases);
+    registerEnum<LoopType>(registry, "Tween.LoopType",
+                           {{LoopType::Restart, "Restart"},
+                            {LoopType::Yoyo, "Yoyo"},
+                            {LoopType::Incremental, "Incremental"}});
+    registerEnum<PathType>(registry, "Tween.PathType",
+                           {{PathType::Linear, "Linear"}, {PathType::CatmullRom, "CatmullRom"}});
+    registerEnum<PathMode>(registry, "Tween.PathMode",
+                           {{PathMode::Ignore, "Ignore"},
+                            {PathMode::Full3D, "Full3D"},
+                            {PathMode::TopDown2D, "TopDown2D"},
+                            {PathMode::Sidescroller2D, "Sidescroller2D"}});
+}
+
+// ---- the conversions ------------------------------------------------------------------
+
+template <class Tag>
+void registerConversion(ClassRegistry& registry, LibraryBinder& library) {
+    ClassBinder<LuaFunctionBox<Tag>>(registry, std::string("Tween.Core.") + Tag::kName,
+                                     Expose::Hidden)
+        .toText([](const LuaFunctionBox<Tag>&) { return std::string("Tween.") + Tag::kName; });
+    library.function(Tag::kName, [](LuaFunctionRef fn) {
+        if (!fn.alive())
+            throw LuaError(std::string("Tween.") + Tag::kName + " expects a function");
+        return std::make_shared<LuaFunctionBox<Tag>>(LuaFunctionBox<Tag>{std::move(fn)});
+    });
+}
+
+void registerConversions(ClassRegistry& registry) {
+    LibraryBinder library(registry, "Tween");
+    registerConversion<CallbackTag>(registry, library);
+    registerConversion<FloatGetterTag>(registry, library);
+    registerConversion<FloatSetterTag>(registry, library);
+    registerConversion<TextGetterTag>(registry, library);
+    registerConversion<TextSetterTag>(registry, library);
+}
+
+}  // namespace
+
+namespace detail {
+
+using namespace tween_lua;
+
+bool isScriptTween(lua_State* L, int index) {
+    return isInstance<LuaTween>(L, index);
+}
+
+Tween scriptTweenAt(lua_State* L, int index, const CallSite& site) {
+    return ValueOf<LuaTween>::get(L, index, site)->tween;
+}
+
+void rawPushScriptTween(lua_State* L, const Tween& tween) {
+    switch (tween.kind()) {
+        case TweenKind::None:
+            lua_pushnil(L);
+            return;
+        case TweenKind::Float:
+        case TweenKind::Text:
+            rawPushShared(L, std::make_shared<LuaTweener>(tween));
+            return;
+        case TweenKind::Path:
+            rawPushShared(L, std::make_shared<LuaPathTweener>(tween));
+            return;
+        case TweenKind::Sequence:
+            rawPushShared(L, std::make_shared<LuaSequence>(tween));
+            return;
+    }
+}
+
+}  // namespace detail
+
+void registerTweenModule(LuaVm& vm) {
+    ClassRegistry& registry = vm.classes();
+    auto made = std::make_shared<VmTweens>();
+    registerEnums(registry);
+    registerTweenClass(registry);
+    registerSequenceClass(registry);
+    registerEngineClass(registry, made);
+    registerConversions(registry);
+}
+
+}  // namespace keel::platform
