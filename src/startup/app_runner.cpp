@@ -15,6 +15,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
+#include "script_host/events/events_lua.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
@@ -53,6 +54,7 @@ void registerFrameworkComponents() {
     registry.add<Launch>("Launch", Launch::sceneFields());
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
+    registerEventComponentTypes();
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {
