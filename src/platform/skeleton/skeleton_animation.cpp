@@ -1,5 +1,6 @@
 #include "platform/skeleton/skeleton_animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -100,14 +101,16 @@ void AnimationState::advance(TrackEntry& entry, double delta, std::vector<Pendin
     }
     const double firstLoop = std::floor(before / duration);
     const double lastLoop = std::floor(after / duration);
+    // The loop before too: an event placed at the very end of the animation
+    // lies at the start of the next loop.
     int loops = 0;
-    for (double loop = firstLoop; loop <= lastLoop && loops < kMaxLoopsPerUpdate; ++loop, ++loops) {
-        const double offset = loop * duration;
-        passEvents(before, after, offset);
-        if (loop > firstLoop) {
-            ++entry.completions_;
-            out.push_back(Pending{self, nullptr});
-        }
+    for (double loop = std::max(0.0, firstLoop - 1.0);
+         loop <= lastLoop && loops < kMaxLoopsPerUpdate; ++loop, ++loops)
+        passEvents(before, after, loop * duration);
+    const double ends = std::min(lastLoop - firstLoop, static_cast<double>(kMaxLoopsPerUpdate));
+    for (int i = 0; i < static_cast<int>(ends); ++i) {
+        ++entry.completions_;
+        out.push_back(Pending{self, nullptr});
     }
 }
 
