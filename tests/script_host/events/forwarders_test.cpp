@@ -473,6 +473,16 @@ TEST_F(LuaRenderTest, AFailingHandlerIsLoggedAndTheNextFrameRendersAgain) {
     EXPECT_EQ(errorsWith(log, "pixel 9,9 is outside the render texture"), 2);
 }
 
+TEST_F(LuaRenderTest, AfterALuaRestartTheImageIsCopiedThroughUntilBoundAgain) {
+    lua.run("render:Bind({ OnRenderImage = function(self, s, d) d:SetPixel(0, 0, 7) end })");
+    world.step(0.125);
+    ASSERT_EQ(camera.screenImage().pixel(0, 0), 7u);
+    lua.vm.dispose();
+    world.step(0.125);
+    EXPECT_EQ(camera.screenImage().pixel(1, 1), 0x112233ffu);
+    EXPECT_EQ(camera.screenImage().pixel(0, 0), camera.backgroundColor);
+}
+
 TEST_F(LuaRenderTest, ATargetTextureReceivesTheResult) {
     platform::RenderTexture target(2, 2);
     camera.targetTexture = &target;
