@@ -76,7 +76,7 @@ bool DeclaredTypes::build(ClassRegistry& registry, std::string_view path) {
         return false;
     if (!group->built) {
         group->built = true;
-        Build build = group->build;  // the build may declare nothing, but keep it safe
+        Build build = group->build;  // a copy: group may move if the build declares more
         build(registry);
     }
     return true;

@@ -31,8 +31,8 @@ struct AnimationEventReceiver {
 };
 
 // Calls the event's operation on every component of the object that has it
-// (enabled or not, as the engine's messages do), in component order. No receiver at all is logged
-// as an error line, as the engine does for an event whose function nobody has. Returns the count of
+// (enabled or not, as the engine's messages do), in component order. An event
+// that no component receives is logged as an error line. Returns the count of
 // receivers that ran it.
 int sendAnimationEvent(SceneObject& object, const AnimationEvent& event);
 
