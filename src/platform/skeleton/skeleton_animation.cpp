@@ -20,11 +20,6 @@ const SkeletonAnimationClip* SkeletonData::findAnimation(std::string_view name) 
 
 // ---- animation state ----------------------------------------------------------
 
-struct AnimationState::Pending {
-    std::shared_ptr<TrackEntry> entry;
-    const AnimationEvent* event;  // null: a completion
-};
-
 std::shared_ptr<TrackEntry> AnimationState::makeEntry(int track, std::string_view name,
                                                       bool loop) const {
     if (track < 0 || track >= kMaxTracks)
@@ -117,7 +112,10 @@ void AnimationState::advance(TrackEntry& entry, double delta, std::vector<Pendin
 void AnimationState::update(double delta) {
     if (!std::isfinite(delta) || delta < 0.0)
         return;
+    // The kept buffer, so a frame allocates nothing; a listener that updates
+    // the state again meanwhile gets a fresh one.
     std::vector<Pending> pending;
+    pending.swap(pendingBuffer_);
     for (std::shared_ptr<TrackEntry>& slot : tracks_) {
         if (!slot)
             continue;
@@ -138,6 +136,8 @@ void AnimationState::update(double delta) {
         else
             Complete.invoke(*p.entry);
     }
+    pending.clear();
+    pendingBuffer_.swap(pending);
 }
 
 // ---- renderer -------------------------------------------------------------------

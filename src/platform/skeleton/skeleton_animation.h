@@ -96,11 +96,17 @@ public:
 
 private:
     std::shared_ptr<TrackEntry> makeEntry(int track, std::string_view name, bool loop) const;
-    struct Pending;
+    // A completion (no event) or a passed event, heard after every track has
+    // been advanced.
+    struct Pending {
+        std::shared_ptr<TrackEntry> entry;
+        const AnimationEvent* event;
+    };
     void advance(TrackEntry& entry, double delta, std::vector<Pending>& out);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<std::shared_ptr<TrackEntry>> tracks_;
+    std::vector<Pending> pendingBuffer_;
 };
 
 // A material with named float parameters, as skeleton renderers use them.
