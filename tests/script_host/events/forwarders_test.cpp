@@ -78,10 +78,12 @@ TEST_F(LuaBehaviourTest, EachEngineEventCallsItsHandlerWithItsArguments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
         LuaBehaviour& behaviour = bound(c.handler);
+        const platform::Handle<LuaBehaviour> handle(&behaviour);
         clearCalls();
         c.raise(behaviour);
         EXPECT_EQ(calls(), c.expected);
-        world.destroy(behaviour);
+        if (LuaBehaviour* left = handle.get())  // the OnDestroy case has destroyed it
+            world.destroy(*left);
         world.step(0.125);
     }
 }
@@ -137,9 +139,9 @@ TEST_F(LuaBehaviourTest, AfterALuaRestartASurvivingBehaviourCallsNothing) {
     lua.vm.dispose();
     world.step(0.125);
     world.step(0.125);
+    EXPECT_FALSE(behaviour.binding().bound());
     world.destroy(behaviour);
     world.step(0.125);
-    EXPECT_FALSE(behaviour.binding().bound());
     EXPECT_TRUE(log.errors().empty());
 }
 
