@@ -5,8 +5,12 @@
 namespace keel {
 
 void LuaDebugLog::write(std::string_view line) {
-    if (enabled_)
-        platform::logInfo(line);
+    if (!enabled_)
+        return;
+    platform::logInfo(line);
+    if (recent_.size() == kKeptLines)
+        recent_.pop_front();
+    recent_.emplace_back(line);
 }
 
 }  // namespace keel

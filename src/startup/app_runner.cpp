@@ -16,6 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/video/video_player.h"
+#include "script_host/events/events_lua.h"
 #include "sound/sound_components.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
@@ -59,6 +60,7 @@ void registerFrameworkComponents() {
     registerBundleComponents();
     registerUiAdaptComponents();
     registerSoundComponents();
+    registerEventComponentTypes();
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

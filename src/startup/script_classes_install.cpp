@@ -8,6 +8,7 @@
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
 #include "platform/tween/lua/tween_lua.h"
+#include "script_host/events/events_lua.h"
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
@@ -30,6 +31,12 @@ void add(int place, std::string name, RegisterClasses fn) {
 // Adding under the same place and name replaces, so a second call changes nothing.
 void installScriptClasses() {
     using namespace script_place;
+    add(kDebugLog, "DebugLog", &registerDebugLog);
+    add(kProfiler, "Profiler", &registerProfiler);
+    add(kLuaBehaviour, "LuaBehaviour", &registerLuaBehaviour);
+    add(kLuaRender, "LuaRender", &registerLuaRender);
+    add(kLuaEventTrigger, "LuaEventTrigger", &registerLuaEventTrigger);
+    add(kLuaAniEvent, "LuaAniEvent", &registerLuaAniEvent);
     add(kLuaUtils, "LuaUtils", &registerLuaUtils);
     add(kLuaBuffer, "LuaBuffer", &registerLuaBuffer);
     add(kLuaSdk, "LuaSdk", &registerLuaSdk);
@@ -56,8 +63,15 @@ void installScriptClasses() {
     add(kSoundManager, "SoundManager", &registerSoundManager);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
-    ScriptClasses::shared().add(kTweenModule, "Tween", &platform::registerTweenModule);
-    ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
+    ScriptClasses& classes = ScriptClasses::shared();
+    classes.add(kTweenModule, "Tween", &platform::registerTweenModule);
+    classes.add(kPlatformModules, "Engine", &platform::registerEngineModule);
+    classes.add(kEngineRender, "Engine.Render", &registerEngineRender);
+    classes.add(kEnginePhysics, "Engine.Physics", &registerEnginePhysics);
+    classes.add(kEngineEvents, "Engine.Events", &registerEngineEvents);
+    classes.add(kSkeletonModule, "Skeleton", &registerSkeletonModule);
+    classes.add(kBaseModule, "Base", &registerBaseModule);
+    classes.add(kDeclaredTypes, "declared types", &registerDeclaredTypes);
 }
 
 }  // namespace keel

@@ -22,43 +22,60 @@ const char* const kMainText = "print('from core')";
 TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
     installScriptClasses();
     installScriptClasses();
-    const std::vector<std::string> expected = {"LuaUtils",
-                                               "LuaBuffer",
-                                               "LuaSdk",
-                                               "SdkConnector",
-                                               "NetCrypto",
-                                               "NetHead",
-                                               "NetTCPClient",
-                                               "LuaNet",
-                                               "UWPInput",
-                                               "GameMgr",
-                                               "ABLoadOperation",
-                                               "ABLoadSceneOperation",
-                                               "ABLoadAssetOperation",
-                                               "ABManager",
-                                               "UIButtonScale2",
-                                               "UIPositionScale",
-                                               "UISizeScale",
-                                               "UIButtonScale",
-                                               "UIBgScale",
-                                               "UIBgScale2",
-                                               "PreloadDic",
-                                               "UISound",
-                                               "SoundManager",
-                                               "UIBinding",
-                                               "ABRef",
-                                               "xxAds",
-                                               "Tween",
-                                               "Engine"};
+    const std::vector<std::string> globals = {"DebugLog",
+                                              "Profiler",
+                                              "LuaBehaviour",
+                                              "LuaRender",
+                                              "LuaEventTrigger",
+                                              "LuaAniEvent",
+                                              "LuaUtils",
+                                              "LuaBuffer",
+                                              "LuaSdk",
+                                              "SdkConnector",
+                                              "NetCrypto",
+                                              "NetHead",
+                                              "NetTCPClient",
+                                              "LuaNet",
+                                              "UWPInput",
+                                              "GameMgr",
+                                              "ABLoadOperation",
+                                              "ABLoadSceneOperation",
+                                              "ABLoadAssetOperation",
+                                              "ABManager",
+                                              "UIButtonScale2",
+                                              "UIPositionScale",
+                                              "UISizeScale",
+                                              "UIButtonScale",
+                                              "UIBgScale",
+                                              "UIBgScale2",
+                                              "PreloadDic",
+                                              "UISound",
+                                              "SoundManager",
+                                              "UIBinding",
+                                              "ABRef",
+                                              "xxAds"};
+    const std::vector<std::string> modules = {"Tween",          "Engine",        "Engine.Render",
+                                              "Engine.Physics", "Engine.Events", "Skeleton",
+                                              "Base",           "declared types"};
+    std::vector<std::string> expected = globals;
+    expected.insert(expected.end(), modules.begin(), modules.end());
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 
     ScriptVm lua;
-    for (const std::string& name : expected) {
+    for (const std::string& name : globals) {
         SCOPED_TRACE(name);
         EXPECT_EQ(lua.value("type(" + name + ")"), "table");
     }
+    for (const char* table : {"Tween", "Engine", "Engine.RenderTexture", "Engine.Graphics",
+                              "Engine.Collider", "Engine.Collision", "Engine.Events.Event",
+                              "Engine.Events.EventString", "Engine.Events.EventFloat",
+                              "Engine.Events.EventBool", "Skeleton.TrackEntry", "Base.Byte"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(lua.value(std::string("type(") + table + ")"), "table");
+    }
     EXPECT_TRUE(
         lua.truth("getmetatable(LuaUtils) == nil and getmetatable(LuaBuffer) == nil and "
+                  "getmetatable(DebugLog) == nil and getmetatable(Profiler) == nil and "
                   "getmetatable(xxAds) == nil and getmetatable(UWPInput) == nil"))
         << "the static libraries are plain tables";
 }

@@ -1,5 +1,7 @@
 #include "platform/lua/bound_table.h"
 
+#include <string>
+
 namespace keel::platform {
 namespace {
 
@@ -12,7 +14,8 @@ int lookUp(lua_State* L, void* data) {
 
 }  // namespace
 
-BoundTable::BoundTable(const LuaTableRef& table, std::span<const std::string_view> names) {
+BoundTable::BoundTable(const LuaTableRef& table, std::span<const std::string_view> names,
+                       NonFunctions nonFunctions) {
     handlers_.resize(names.size());
     lua_State* L = table.state();
     if (!L)
@@ -23,8 +26,12 @@ BoundTable::BoundTable(const LuaTableRef& table, std::span<const std::string_vie
         table.push(L);
         if (protectedRun(L, lookUp, &name, 1, 1) != 0)
             throw LuaError(popErrorText(L));
-        if (lua_isfunction(L, -1))
+        if (lua_isfunction(L, -1)) {
             handlers_[i] = LuaFunctionRef::fromStack(L, -1);
+        } else if (nonFunctions == NonFunctions::Refuse && !lua_isnil(L, -1)) {
+            throw LuaError("'" + std::string(name) + "' of the bound table is a " +
+                           luaL_typename(L, -1) + ", expected a function or nil");
+        }
         lua_pop(L, 1);
     }
     table_ = table;

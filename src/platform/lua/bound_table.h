@@ -19,11 +19,21 @@ namespace keel::platform {
 // alive, counts as absent: its events are skipped.
 class BoundTable {
 public:
+    // What a value that is neither nil nor a function under a handler's name
+    // does: counts as absent, or fails the binding.
+    enum class NonFunctions { Skip, Refuse };
+
     BoundTable() = default;
-    // Throws LuaError when a lookup raises (an __index function failing).
-    BoundTable(const LuaTableRef& table, std::span<const std::string_view> names);
-    BoundTable(const LuaTableRef& table, std::initializer_list<std::string_view> names)
-        : BoundTable(table, std::span(names.begin(), names.size())) {}
+    // Throws LuaError when a lookup raises (an __index function failing) and,
+    // with NonFunctions::Refuse, when a name holds a value that is neither nil
+    // nor a function. A failed binding leaves nothing behind, so a holder that
+    // assigns the new binding only once it is made replaces all of its
+    // handlers or none.
+    BoundTable(const LuaTableRef& table, std::span<const std::string_view> names,
+               NonFunctions nonFunctions = NonFunctions::Skip);
+    BoundTable(const LuaTableRef& table, std::initializer_list<std::string_view> names,
+               NonFunctions nonFunctions = NonFunctions::Skip)
+        : BoundTable(table, std::span(names.begin(), names.size()), nonFunctions) {}
 
     bool bound() const { return table_.alive(); }
     bool has(std::size_t handler) const {

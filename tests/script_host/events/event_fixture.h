@@ -1,0 +1,67 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "startup/script_vm.h"
+
+namespace keel::test {
+
+// A world with one scene object and a VM with every script class. The Lua
+// function recorder(names...) makes a table whose handlers of those names
+// append "Name arg1 arg2 ..." to the global list calls, after checking that
+// they got the table itself first; calls() reads that list.
+class EventFixture : public ::testing::Test {
+protected:
+    EventFixture() {
+        lua.run(R"(
+            calls = {}
+            local function describe(v)
+                if v ~= nil and v == probe then return 'probe' end
+                return tostring(v)
+            end
+            function recorder(...)
+                local t = {}
+                for _, name in ipairs({...}) do
+                    t[name] = function(self, ...)
+                        assert(self == t, 'the bound table comes first')
+                        local line = name
+                        for i = 1, select('#', ...) do
+                            line = line .. ' ' .. describe((select(i, ...)))
+                        end
+                        calls[#calls + 1] = line
+                    end
+                end
+                return t
+            end)");
+    }
+
+    std::vector<std::string> calls() {
+        std::vector<std::string> out;
+        const int count = static_cast<int>(lua.number("return #calls"));
+        for (int i = 1; i <= count; ++i)
+            out.push_back(lua.text("return calls[" + std::to_string(i) + "]"));
+        return out;
+    }
+    void clearCalls() { lua.run("calls = {}"); }
+
+    // Error lines that contain text (handler errors carry a traceback).
+    static int errorsWith(const platform::CapturingLogSink& log, std::string_view text) {
+        int count = 0;
+        for (const std::string& line : log.errors())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    platform::World world;
+    ScriptVm lua;
+    platform::SceneObject& object = world.createObject("host");
+};
+
+}  // namespace keel::test

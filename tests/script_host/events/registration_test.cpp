@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "event_fixture.h"
+#include "platform/skeleton/skeleton_animation.h"
+#include "script_host/events/lua_profiler.h"
+#include "script_host/lua_debug_log.h"
+
+namespace keel::test {
+namespace {
+
+using platform::CapturingLogSink;
+
+// ---- types registered on first use -------------------------------------------------
+
+class DeclaredTypesTest : public EventFixture {};
+
+TEST_F(DeclaredTypesTest, AClassTableIsBuiltWhenAScriptFirstReachesIt) {
+    EXPECT_TRUE(lua.truth("rawget(Skeleton, 'SkeletonAnimation') == nil"));
+    EXPECT_TRUE(lua.truth("rawget(Skeleton, 'AnimationState') == nil"));
+    EXPECT_TRUE(lua.truth("rawget(Engine, 'Camera') == nil"));
+    EXPECT_TRUE(lua.truth("type(Skeleton.SkeletonAnimation) == 'table'"));
+    EXPECT_TRUE(lua.truth("rawget(Skeleton, 'AnimationState') ~= nil"))
+        << "its group is built with it";
+    EXPECT_TRUE(lua.truth("rawget(Engine, 'Camera') == nil")) << "other groups wait";
+    EXPECT_TRUE(lua.truth("Skeleton.SkeletonAnimation == Skeleton.SkeletonAnimation"));
+    EXPECT_TRUE(lua.truth("Skeleton.NoSuchType == nil and Skeleton[1] == nil"));
+    EXPECT_TRUE(lua.truth("type(Engine.Camera.Render) == 'function'"));
+    EXPECT_TRUE(lua.truth("__keel_declared_types == nil"));
+}
+
+TEST_F(DeclaredTypesTest, ScriptsDriveASkeletonAndHearItsCompletionsThroughADelegate) {
+    auto& skeleton = object.addComponent<platform::SkeletonAnimation>();
+    platform::SkeletonData data;
+    data.animations.push_back({"attack", 0.5, {}});
+    skeleton.setData(data);
+    lua.run("assert(Skeleton.SkeletonAnimation)");
+    lua.setGlobal("skeleton", skeleton);
+    lua.run(R"(
+        local state = skeleton.AnimationState
+        done = Skeleton.TrackEntryDelegate(function(entry)
+            calls[#calls + 1] = entry.AnimationName .. ' ' .. entry.TrackIndex
+        end)
+        state:AddComplete(done)
+        entry = state:SetAnimation(2, 'attack', false)
+        skeleton.timeScale = 2)");
+    EXPECT_EQ(skeleton.timeScale, 2.0);
+    world.step(0.25);
+    EXPECT_EQ(calls(), std::vector<std::string>{"attack 2"});
+    EXPECT_EQ(lua.number("return entry.TrackTime"), 0.5);
+    EXPECT_NE(lua.errorOf("skeleton.AnimationState:SetAnimation(0, 'run', true)")
+                  .find("animation not found: run"),
+              std::string::npos);
+    lua.run("skeleton.AnimationState:RemoveComplete(done)");
+    lua.run("skeleton.AnimationState:SetAnimation(0, 'attack', false)");
+    world.step(0.5);
+    EXPECT_EQ(calls().size(), 1u);
+    EXPECT_NE(lua.errorOf("Skeleton.TrackEntryDelegate(5)"), "<no error>");
+}
+
+// ---- engine events, byte type ----------------------------------------------------
+
+TEST_F(DeclaredTypesTest, EngineEventsCallTheirListenersWithTheirOneValue) {
+    CapturingLogSink log;
+    lua.run(R"(
+        local function add(event, tag)
+            local f = function(...) calls[#calls + 1] = tag .. ' ' .. tostring((...)) end
+            event:AddListener(f)
+            return f
+        end
+        local plain, text = Engine.Events.Event.New(), Engine.Events.EventString.New()
+        local number, flag = Engine.Events.EventFloat.New(), Engine.Events.EventBool.New()
+        add(plain, 'none') add(text, 'text') add(number, 'float') add(flag, 'bool')
+        plain:Invoke() text:Invoke('hi') number:Invoke(0.5) flag:Invoke(true)
+        local removed = add(text, 'removed')
+        text:RemoveListener(removed)
+        text:AddListener(function() error('listener failed', 0) end)
+        add(text, 'after')
+        text:Invoke('again')
+        count = text.listenerCount
+        text:RemoveAllListeners()
+        text:Invoke('gone'))");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"none nil", "text hi", "float 0.5", "bool true",
+                                                 "text again", "after again"}));
+    EXPECT_EQ(lua.number("return count"), 3);
+    EXPECT_EQ(errorsWith(log, "listener failed"), 1) << "the other listeners still run";
+    EXPECT_NE(lua.errorOf("Engine.Events.Event.New():AddListener(5)"), "<no error>");
+}
+
+TEST_F(DeclaredTypesTest, TheByteTypeMakesByteArrays) {
+    EXPECT_EQ(lua.number("return Base.Byte.MaxValue - Base.Byte.MinValue"), 255);
+    EXPECT_EQ(lua.number("return Base.Byte.NewArray(3).Length"), 3);
+    EXPECT_NE(lua.errorOf("Base.Byte.NewArray(-1)"), "<no error>");
+}
+
+// ---- debug log and profiler ------------------------------------------------------
+
+class DebugLogTest : public EventFixture {
+protected:
+    DebugLogTest() {
+        LuaDebugLog::setEnabled(true);
+        LuaDebugLog::clearRecentLines();
+    }
+    ~DebugLogTest() override { LuaDebugLog::clearRecentLines(); }
+};
+
+TEST_F(DebugLogTest, ScriptsReadTheLinesOfTheDebugLog) {
+    CapturingLogSink log;
+    LuaDebugLog::write("from the host");
+    lua.run("DebugLog.Log('from a script')");
+    EXPECT_EQ(lua.text("return table.concat(DebugLog.Lines(), '|')"),
+              "from the host|from a script");
+    EXPECT_TRUE(log.contains("from a script"));
+    LuaDebugLog::setEnabled(false);
+    lua.run("DebugLog.Log('while off')");
+    EXPECT_FALSE(lua.truth("DebugLog.IsEnabled()"));
+    EXPECT_EQ(lua.number("return #DebugLog.Lines()"), 2);
+    LuaDebugLog::setEnabled(true);
+    for (std::size_t i = 0; i < LuaDebugLog::kKeptLines + 5; ++i)
+        LuaDebugLog::write("line " + std::to_string(i));
+    EXPECT_EQ(lua.number("return #DebugLog.Lines()"), LuaDebugLog::kKeptLines);
+    EXPECT_EQ(lua.text("return DebugLog.Lines()[1]"), "line 5");
+    lua.run("DebugLog.Clear()");
+    EXPECT_EQ(lua.number("return #DebugLog.Lines()"), 0);
+}
+
+TEST(LuaProfilerTest, SumsNestedNamedSamplesAndReportsThem) {
+    double now = 0.0;
+    LuaProfiler profiler([&now] { return now; });
+    profiler.beginSample("frame");
+    now = 0.5;
+    profiler.beginSample("ai");
+    now = 0.75;
+    profiler.endSample();
+    profiler.beginSample("ai");
+    now = 1.0;
+    profiler.endSample();
+    profiler.endSample();
+    EXPECT_EQ(profiler.report(), "frame: 1 call, 1.000000 s\nai: 2 calls, 0.500000 s\n");
+    EXPECT_THROW(profiler.endSample(), std::runtime_error);
+    EXPECT_THROW(profiler.beginSample(""), std::runtime_error);
+    for (std::size_t i = 0; i < LuaProfiler::kMaxOpenSamples; ++i)
+        profiler.beginSample("deep");
+    EXPECT_THROW(profiler.beginSample("deep"), std::runtime_error);
+    profiler.reset();
+    EXPECT_EQ(profiler.report(), "");
+}
+
+TEST_F(DebugLogTest, TheProfilerGlobalBeginsAndEndsSamples) {
+    lua.run("Profiler.BeginSample('tick') Profiler.EndSample()");
+    EXPECT_EQ(lua.text("return Profiler.Report()").rfind("tick: 1 call, ", 0), 0u);
+    EXPECT_EQ(lua.errorOf("Profiler.EndSample()"), "EndSample without an open sample");
+    lua.run("Profiler.Reset()");
+    EXPECT_EQ(lua.text("return Profiler.Report()"), "");
+}
+
+}  // namespace
+}  // namespace keel::test
