@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bundles/bundles_lua.h"
+#include "effects/effects_lua.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
@@ -37,6 +38,10 @@ void installScriptClasses() {
     add(kABManager, "ABManager", &registerABManager);
     add(kPreloadDic, "PreloadDic", &platform::registerPreloadDic);
     add(kABRef, "ABRef", &registerABRef);
+    add(kMyEffect, "MyEffect", &registerMyEffect);
+    add(kMyMultiEffect, "MyMultiEffect", &registerMyMultiEffect);
+    add(kMyBloodEffect, "MyBloodEffect", &registerMyBloodEffect);
+    add(kMyMoveTarget, "MyMoveTarget", &registerMyMoveTarget);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }
 

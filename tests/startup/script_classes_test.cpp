@@ -33,6 +33,10 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "ABManager",
                                                "PreloadDic",
                                                "ABRef",
+                                               "MyEffect",
+                                               "MyMultiEffect",
+                                               "MyBloodEffect",
+                                               "MyMoveTarget",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 
