@@ -26,8 +26,9 @@ public:
 };
 
 // A target's hit radius as a projectile reads it at each check: the target's
-// current radius while the target lives, and the last radius read once it has
-// gone. Without a target at all it reads 0.
+// current radius while the target lives; once it has gone, the radius of the
+// last read (at first, the radius when the reading was made). Without a
+// target at all it reads 0.
 class TrackedRadius {
 public:
     TrackedRadius() = default;
