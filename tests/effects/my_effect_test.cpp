@@ -150,12 +150,12 @@ TEST_F(MyEffectTest, AnAnimatorThatHasGoneLeavesTheEmptyParticleList) {
 
 TEST_F(MyEffectTest, SetAniPercentMovesTheThresholdOfRunningEffects) {
     SceneObject* object = build(tree(effect() + "," + kPopAnimator));
-    SceneObject* other = build(tree(effect() + "," + kPopAnimator));
+    const Handle<SceneObject> other(build(tree(effect() + "," + kPopAnimator)));
     world.step(0.25);
     MyEffect::SetAniPercent(0.5);
     // Past 0.5 after frame 3 (0.75), seen in frame 4.
     EXPECT_EQ(frameGone(*object, 0.25), 3);
-    EXPECT_FALSE(Handle<SceneObject>(other));
+    EXPECT_FALSE(other);
     EXPECT_EQ(MyEffect::CheckAniPercent, 0.5f);
 }
 
