@@ -3,9 +3,11 @@
 #include <filesystem>
 
 #include "bundles/bundle_components.h"
+#include "effects/effect_components.h"
 #include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
+#include "platform/fx/fx_components.h"
 #include "platform/json/json.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
@@ -61,6 +63,8 @@ void registerFrameworkComponents() {
     registerUiAdaptComponents();
     registerSoundComponents();
     registerEventComponentTypes();
+    platform::registerFxComponents();
+    registerEffectComponents();
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bundles/bundles_lua.h"
+#include "effects/effects_lua.h"
 #include "net/net_lua.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
@@ -63,6 +64,10 @@ void installScriptClasses() {
     add(kSoundManager, "SoundManager", &registerSoundManager);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
+    add(kMyEffect, "MyEffect", &registerMyEffect);
+    add(kMyMultiEffect, "MyMultiEffect", &registerMyMultiEffect);
+    add(kMyBloodEffect, "MyBloodEffect", &registerMyBloodEffect);
+    add(kMyMoveTarget, "MyMoveTarget", &registerMyMoveTarget);
     ScriptClasses& classes = ScriptClasses::shared();
     classes.add(kTweenModule, "Tween", &platform::registerTweenModule);
     classes.add(kPlatformModules, "Engine", &platform::registerEngineModule);

@@ -4,7 +4,9 @@
 // the scene manager's build-scene load, which reads it itself.
 
 #include "bundles/bundle_components.h"
+#include "effects/effect_components.h"
 #include "fuzz_support.h"
+#include "platform/fx/fx_components.h"
 #include "platform/json/json_limits.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_builder.h"
@@ -47,6 +49,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     registry.add<EventSystem>("EventSystem");
     registry.add<Image>("Image");
     keel::registerBundleComponents();
+    registerFxComponents();
+    keel::registerEffectComponents();
     return 0;
 }
 

@@ -53,7 +53,11 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                               "SoundManager",
                                               "UIBinding",
                                               "ABRef",
-                                              "xxAds"};
+                                              "MyEffect",
+                                              "xxAds",
+                                              "MyMultiEffect",
+                                              "MyBloodEffect",
+                                              "MyMoveTarget"};
     const std::vector<std::string> modules = {"Tween",          "Engine",        "Engine.Render",
                                               "Engine.Physics", "Engine.Events", "Skeleton",
                                               "Base",           "declared types"};

@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/rotation.h"
 #include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
 
@@ -81,6 +82,8 @@ void SceneBuilder::fill(SceneObject& object, const Json& tree, SceneObject* pare
         object.setParent(parent);
     auto& t = object.transform();
     t.localPosition = vec3Of(tree, "position", t.localPosition);
+    if (tree.contains("rotation"))
+        t.localRotation = fromEuler(vec3Of(tree, "rotation", {}));
     t.localScale = vec3Of(tree, "scale", t.localScale);
     if (const auto components = tree.find("components"); components != tree.end()) {
         for (const auto& entry : *components) {

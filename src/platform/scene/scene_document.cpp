@@ -34,7 +34,7 @@ private:
             return fault("\"name\" must be a text");
         if (auto active = o.find("active"); active != o.end() && !active->is_boolean())
             return fault("\"active\" must be true or false");
-        for (const char* key : {"position", "scale"}) {
+        for (const char* key : {"position", "rotation", "scale"}) {
             if (auto v = o.find(key); v != o.end() && !isVector3(*v))
                 return fault("\"" + std::string(key) + "\" must be a list of three numbers");
         }

@@ -14,11 +14,13 @@ namespace keel::platform {
 inline constexpr std::size_t kMaxSceneObjectDepth = 100;
 
 // Checks the shape of the documents that scenes and templates are made of:
-//   object := { "name": text, "active": bool, "position": [x,y,z], "scale": [x,y,z],
+//   object := { "name": text, "active": bool, "position": [x,y,z], "rotation": [x,y,z],
+//               "scale": [x,y,z],
 //               "components": [ { "type": text, "fields": {...} } ],
 //               "children": [ object... ] }       (every member optional but "type")
 //   scene  := { "name": text, "objects": [ object... ] }
-// Coordinates are numbers within the range of a float. Members not listed are
+// Coordinates are numbers within the range of a float; "rotation" holds Euler
+// angles in degrees (see rotation.h). Members not listed are
 // ignored. A component's fields are not checked here: they belong to the
 // component types the player registers.
 //

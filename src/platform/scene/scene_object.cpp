@@ -1,9 +1,9 @@
 #include "platform/scene/scene_object.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/scene/world.h"
+#include "platform/scene/world_pose.h"
 
 namespace keel::platform {
 
@@ -131,44 +131,12 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
     return const_cast<SceneObject*>(node);
 }
 
-// The root's local position, then each level's local position scaled by its
-// parent's local scale, added from the root down. The chain is gathered
-// first (no recursion: hierarchies built by scripts have no depth bound).
 Vec3 SceneObject::position() const {
-    constexpr std::size_t kInline = 32;
-    std::array<const SceneObject*, kInline> shallow{};
-    std::vector<const SceneObject*> deep;
-    std::size_t depth = 0;
-    for (const SceneObject* node = this; node; node = node->parent_) {
-        if (depth < kInline) {
-            shallow[depth] = node;
-        } else {
-            if (deep.empty())
-                deep.assign(shallow.begin(), shallow.end());
-            deep.push_back(node);
-        }
-        ++depth;
-    }
-    const SceneObject* const* chain = deep.empty() ? shallow.data() : deep.data();
-    Vec3 world = chain[depth - 1]->transform_.localPosition;
-    for (std::size_t i = depth - 1; i > 0; --i) {
-        const Vec3& local = chain[i - 1]->transform_.localPosition;
-        const Vec3& s = chain[i]->transform_.localScale;
-        world = world + Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
-    }
-    return world;
+    return worldPosition(*this);
 }
 
 void SceneObject::setPosition(const Vec3& world) {
-    if (!parent_) {
-        transform_.localPosition = world;
-        return;
-    }
-    Vec3 offset = world - parent_->position();
-    const Vec3& s = parent_->transform_.localScale;
-    auto divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
-    transform_.localPosition = {divide(offset.x, s.x), divide(offset.y, s.y),
-                                divide(offset.z, s.z)};
+    setWorldPosition(*this, world);
 }
 
 void SceneObject::attach(std::unique_ptr<Component> component) {

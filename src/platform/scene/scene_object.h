@@ -43,6 +43,7 @@ public:
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
+    // World position, rotation and scale included (see world_pose.h).
     Vec3 position() const;
     void setPosition(const Vec3& world);
 

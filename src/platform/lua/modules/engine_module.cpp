@@ -1,5 +1,6 @@
 #include "platform/lua/modules/engine_module.h"
 
+#include "platform/fx/fx_lua.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module_parts.h"
@@ -19,6 +20,7 @@ void registerEngineModule(LuaVm& vm) {
     registerEngineScene(registry);
     registerEngineRuntime(registry);
     registerEngineAssets(registry);
+    registerFxModule(registry);
 }
 
 }  // namespace keel::platform

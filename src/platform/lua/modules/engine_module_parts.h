@@ -16,5 +16,6 @@ void registerEngineScene(ClassRegistry& registry);
 void registerEngineRuntime(ClassRegistry& registry);
 // Engine.Asset and the typed asset classes, Engine.AssetBundle.
 void registerEngineAssets(ClassRegistry& registry);
+// Then the render and particle models (platform/fx/fx_lua.h).
 
 }  // namespace keel::platform

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace keel {
+
+// Adds "MyEffect", "MyMultiEffect", "MyBloodEffect" and "MyMoveTarget" to
+// the shared component registry, with their template-set fields.
+void registerEffectComponents();
+
+}  // namespace keel

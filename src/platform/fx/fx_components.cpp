@@ -1,0 +1,19 @@
+#include "platform/fx/fx_components.h"
+
+#include "platform/fx/animator.h"
+#include "platform/fx/particle_renderer.h"
+#include "platform/fx/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/component_registry.h"
+
+namespace keel::platform {
+
+void registerFxComponents() {
+    auto& registry = ComponentRegistry::shared();
+    registry.add<ParticleSystem>("ParticleSystem", ParticleSystem::sceneFields());
+    registry.add<ParticleRenderer>("ParticleRenderer", ParticleRenderer::sceneFields());
+    registry.add<Animator>("Animator", Animator::sceneFields());
+    registry.add<MeshRenderer>("MeshRenderer", Renderer::sceneFields());
+}
+
+}  // namespace keel::platform
