@@ -1,5 +1,7 @@
 #include "platform/tween/tween_path.h"
 
+#include "platform/scene/rotation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,13 +26,6 @@ D3 operator*(D3 a, double s) {
 }
 double norm(D3 a) {
     return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-}
-D3 cross(D3 a, D3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-D3 normalized(D3 a) {
-    const double l = norm(a);
-    return l > 0 ? a * (1 / l) : a;
 }
 
 // Uniform Catmull-Rom between p1 and p2 at t in [0, 1].
@@ -94,51 +89,6 @@ Vec3 SampledPath::at(double share) const {
     const Point& b = samples_[i];
     return {static_cast<float>(a.x + (b.x - a.x) * f), static_cast<float>(a.y + (b.y - a.y) * f),
             static_cast<float>(a.z + (b.z - a.z) * f)};
-}
-
-Quat lookRotation(const Vec3& forward, const Vec3& up) {
-    const D3 f = normalized(toD(forward));
-    D3 r = cross(toD(up), f);
-    if (norm(r) < 1e-9) {
-        // Forward runs along up: take the axis of up's smallest part as up.
-        const D3 u = std::abs(f.x) < 0.9 ? D3{1, 0, 0} : D3{0, 0, 1};
-        r = cross(u, f);
-    }
-    r = normalized(r);
-    const D3 u = cross(f, r);
-    // Rotation matrix with columns right, up, forward.
-    const double m00 = r.x, m01 = u.x, m02 = f.x;
-    const double m10 = r.y, m11 = u.y, m12 = f.y;
-    const double m20 = r.z, m21 = u.z, m22 = f.z;
-    const double trace = m00 + m11 + m22;
-    double x, y, z, w;
-    if (trace > 0) {
-        const double s = std::sqrt(trace + 1) * 2;
-        w = s / 4;
-        x = (m21 - m12) / s;
-        y = (m02 - m20) / s;
-        z = (m10 - m01) / s;
-    } else if (m00 > m11 && m00 > m22) {
-        const double s = std::sqrt(1 + m00 - m11 - m22) * 2;
-        w = (m21 - m12) / s;
-        x = s / 4;
-        y = (m01 + m10) / s;
-        z = (m02 + m20) / s;
-    } else if (m11 > m22) {
-        const double s = std::sqrt(1 + m11 - m00 - m22) * 2;
-        w = (m02 - m20) / s;
-        x = (m01 + m10) / s;
-        y = s / 4;
-        z = (m12 + m21) / s;
-    } else {
-        const double s = std::sqrt(1 + m22 - m00 - m11) * 2;
-        w = (m10 - m01) / s;
-        x = (m02 + m20) / s;
-        y = (m12 + m21) / s;
-        z = s / 4;
-    }
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
-            static_cast<float>(w)};
 }
 
 bool orientAlong(const Vec3& direction, PathMode mode, Quat& out) {

@@ -45,10 +45,6 @@ private:
     Vec3 last_;
 };
 
-// The rotation that turns +z onto forward and keeps +y as near to up as it
-// can. forward must not be zero; when it runs along up, another up is used.
-Quat lookRotation(const Vec3& forward, const Vec3& up = {0, 1, 0});
-
 // The local rotation that orients an object along direction under the mode;
 // false when the direction has no usable length under the mode.
 bool orientAlong(const Vec3& direction, PathMode mode, Quat& out);

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/scene/rotation.h"
 #include "platform/scene/scene_object.h"
 #include "tween_fixture.h"
 
