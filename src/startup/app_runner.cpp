@@ -13,8 +13,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_components.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
@@ -48,8 +47,7 @@ int exitStatus(int code) {
 
 void registerFrameworkComponents() {
     auto& registry = platform::ComponentRegistry::shared();
-    registry.add<platform::EventSystem>("EventSystem");
-    registry.add<platform::Image>("Image");
+    platform::registerUiComponents(registry);
     registry.add<Launch>("Launch", Launch::sceneFields());
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
