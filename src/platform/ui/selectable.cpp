@@ -13,14 +13,13 @@ SceneObject* findByScenePath(SceneObject& from, std::string_view path) {
         return &from;
     if (path.front() != '/')
         return from.findChild(path);
-    SceneObject* root = &from;
-    while (root->parent())
-        root = root->parent();
     path.remove_prefix(1);
     const std::size_t slash = path.find('/');
-    if (path.substr(0, slash) != root->name())
-        return nullptr;
-    return slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
+    const std::string_view first = path.substr(0, slash);
+    for (SceneObject* node = &from; node; node = node->parent())
+        if (node->name() == first)
+            return slash == std::string_view::npos ? node : node->findChild(path.substr(slash + 1));
+    return nullptr;
 }
 
 }  // namespace
