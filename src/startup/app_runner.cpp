@@ -111,6 +111,8 @@ int AppRunner::run() {
     registerFrameworkComponents();
     installScriptClasses();
     platform::World world;
+    if (options_.prepareWorld)
+        options_.prepareWorld(world);
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
         return 1;
     }

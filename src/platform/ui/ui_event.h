@@ -69,12 +69,12 @@ private:
     ListenerId nextId_ = 1;
 };
 
-// The events of the controls.
-using ButtonClickedEvent = UIEvent<>;
-using ToggleEvent = UIEvent<bool>;
-using SliderEvent = UIEvent<float>;
-using InputFieldChangeEvent = UIEvent<std::string>;
-using InputFieldSubmitEvent = UIEvent<std::string>;
+// The events of the controls, each a type of its own.
+struct ButtonClickedEvent : UIEvent<> {};
+struct ToggleEvent : UIEvent<bool> {};
+struct SliderEvent : UIEvent<float> {};
+struct InputFieldChangeEvent : UIEvent<std::string> {};
+struct InputFieldSubmitEvent : UIEvent<std::string> {};
 
 // The event slot of a control: always holds an event object.
 template <class E>

@@ -3,6 +3,7 @@
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module_parts.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -19,6 +20,7 @@ void registerEngineModule(LuaVm& vm) {
     registerEngineScene(registry);
     registerEngineRuntime(registry);
     registerEngineAssets(registry);
+    registerEngineUi(registry);
 }
 
 }  // namespace keel::platform
