@@ -71,7 +71,8 @@ void EventSystem::Update() {
 
 void EventSystem::process() {
     UiSystem& ui = UiSystem::of(world());
-    // Input queued by a receiver while this runs waits for the next frame.
+    // Input queued by a receiver while this runs is dropped at the end of the
+    // frame, with all input that no event system took.
     std::vector<PointerInput> input;
     input.swap(ui.pendingInput());
     for (const PointerInput& each : input)

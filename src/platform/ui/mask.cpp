@@ -14,7 +14,7 @@ bool insideRect(const SceneObject& object, Vec2 localPoint) {
 }  // namespace
 
 bool Mask::insideClip(Vec2 localPoint) const {
-    // A mask without a graphic on its object masks nothing away: it hides all.
+    // A mask without a graphic on its object has no shape: nothing below it is hit.
     return sceneObject().getComponent<Graphic>() != nullptr &&
            insideRect(sceneObject(), localPoint);
 }

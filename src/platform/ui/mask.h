@@ -21,8 +21,9 @@ struct RaycastClipper {
 };
 
 // A mask shaped by the graphic on its own object (here: that graphic's
-// rectangle). showMaskGraphic off hides the graphic itself but keeps it as
-// the mask.
+// rectangle); without a graphic it lets no pointer through. showMaskGraphic
+// says whether that graphic is drawn too; it is kept for scenes and scripts,
+// and the graphic's mesh is filled either way.
 class Mask : public Component, public RaycastClipper {
 public:
     std::string typeName() const override { return "Mask"; }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/image.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/ui_raycast.h"
 #include "ui_fixture.h"
 
@@ -172,6 +174,23 @@ TEST_F(PointerEvents, InactiveDisabledAndNonTargetGraphicsAreSkipped) {
     canvasObject->setActive(true);
     canvas->renderMode = CanvasRenderMode::WorldSpace;
     EXPECT_EQ(raycastTop(UiSystem::of(world), {kX, kY}), nullptr) << "a world-space canvas";
+}
+
+TEST_F(PointerEvents, MasksClipTheMaskableGraphicsBelowThem) {
+    SceneObject& viewport = box("Viewport", 0, 0, 100, 100);
+    viewport.addComponent<RectMask2D>();
+    SceneObject& content = world.createObject("Content", &viewport);
+    auto& rt = content.addComponent<RectTransform>();
+    rt.setSizeDelta({300, 100});
+    content.addComponent<Image>();
+    UiSystem& ui = UiSystem::of(world);
+    EXPECT_EQ(raycastTop(ui, {kX + 40, kY})->name(), "Content");
+    EXPECT_EQ(raycastTop(ui, {kX + 120, kY}), nullptr) << "outside the viewport";
+    content.getComponent<Image>()->maskable = false;
+    EXPECT_EQ(raycastTop(ui, {kX + 120, kY})->name(), "Content");
+    content.getComponent<Image>()->maskable = true;
+    viewport.getComponent<RectMask2D>()->setEnabled(false);
+    EXPECT_EQ(raycastTop(ui, {kX + 120, kY})->name(), "Content");
 }
 
 // Destroys its own object when pressed, before the recorder after it sees the press.
