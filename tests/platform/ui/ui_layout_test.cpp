@@ -101,8 +101,8 @@ TEST(MeshBuilder, RefusesTrianglesOutsideItsVertices) {
 
 TEST(MeshBuilder, TriangleStreamHasThreeVerticesPerTriangle) {
     MeshBuilder mesh;
-    const UIVertex quad[4] = {{{0, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{1, 1, 0}, {}, {}},
-                              {{1, 0, 0}, {}, {}}};
+    const UIVertex quad[4] = {
+        {{0, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{1, 1, 0}, {}, {}}, {{1, 0, 0}, {}, {}}};
     mesh.addQuad(quad);
     std::vector<UIVertex> stream = mesh.triangleStream();
     ASSERT_EQ(stream.size(), 6u);
