@@ -1,5 +1,6 @@
 // keel-player: runs a packaged game.
 //   keel-player --content DIR [--data DIR] [--frames N] [--fps N] [--java-profile FILE]
+//               [--screen WxH] [--input FILE]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +13,14 @@
 #include "profile/desktop_java.h"
 #include "startup/app_runner.h"
 #include "storage/res_mgr.h"
+#include "ui_options.h"
 
 namespace {
 
 void usage() {
     std::fprintf(stderr,
                  "usage: keel-player --content DIR [--data DIR] [--frames N] [--fps N] "
-                 "[--java-profile FILE]\n");
+                 "[--java-profile FILE] [--screen WxH] [--input FILE]\n");
 }
 
 std::string defaultDataFolder() {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     keel::AppOptions options;
     options.dataFolder = defaultDataFolder();
     std::string javaProfile;
+    std::string screen, inputFile;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i + 1 >= argc) {
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
             options.fps = static_cast<int>(number);
         } else if (arg == "--java-profile") {
             javaProfile = value;
+        } else if (arg == "--screen") {
+            screen = value;
+        } else if (arg == "--input") {
+            inputFile = value;
         } else {
             usage();
             return 2;
@@ -82,6 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "keel-player: %s\n", profileError.c_str());
         return 2;
     }
+    if (!keel::player::applyUiOptions(screen, inputFile, options))
+        return 2;
     std::string keyError;
     if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError) ||
         !keel::NetCrypto::ApplyKeySettings(keel::NetCrypto::ProcessEnvironment, &keyError)) {

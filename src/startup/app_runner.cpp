@@ -15,8 +15,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_components.h"
 #include "platform/video/video_player.h"
 #include "script_host/events/events_lua.h"
 #include "sound/sound_components.h"
@@ -54,8 +53,7 @@ int exitStatus(int code) {
 
 void registerFrameworkComponents() {
     auto& registry = platform::ComponentRegistry::shared();
-    registry.add<platform::EventSystem>("EventSystem");
-    registry.add<platform::Image>("Image");
+    platform::registerUiComponents(registry);
     registry.add<platform::VideoPlayer>("VideoPlayer", platform::VideoPlayer::sceneFields());
     registry.add<Launch>("Launch", Launch::sceneFields());
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
@@ -125,6 +123,8 @@ int AppRunner::run() {
     registerFrameworkComponents();
     installScriptClasses();
     platform::World world;
+    if (options_.prepareWorld)
+        options_.prepareWorld(world);
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
         return 1;
     }

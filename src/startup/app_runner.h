@@ -7,6 +7,10 @@
 
 namespace keel {
 
+namespace platform {
+class World;
+}
+
 // Boots a packaged folder the way a device does and drives frames in real
 // time: the first scene (build index 0) with its boot component, the resource
 // start-up, the start scene, Lua.
@@ -16,6 +20,8 @@ struct AppOptions {
     std::uint64_t maxFrames = 0;  // 0: until asked to stop
     int fps = 60;
     bool realTime = true;  // false: no sleeping between frames
+    // Called with the World before its first frame (the player's scripted input).
+    std::function<void(platform::World&)> prepareWorld = nullptr;
 };
 
 class AppRunner {

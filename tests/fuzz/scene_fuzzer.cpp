@@ -12,8 +12,7 @@
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
-#include "platform/ui/event_system.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_components.h"
 
 using namespace keel::platform;
 
@@ -46,8 +45,7 @@ void loadAsBuildScene(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     auto& registry = ComponentRegistry::shared();
-    registry.add<EventSystem>("EventSystem");
-    registry.add<Image>("Image");
+    registerUiComponents(registry);
     keel::registerBundleComponents();
     registerFxComponents();
     keel::registerEffectComponents();

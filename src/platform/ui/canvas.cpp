@@ -2,6 +2,8 @@
 
 #include "platform/device/device.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
+#include "platform/ui/ui_system.h"
 
 namespace keel::platform {
 
@@ -29,6 +31,27 @@ void Canvas::setScaleFactor(float factor) {
         factor = 1.0f;
     scaleFactor_ = factor;
     refreshArea();
+}
+
+SceneObject* Canvas::camera() const {
+    if (renderMode == CanvasRenderMode::ScreenSpaceOverlay)
+        return nullptr;
+    return worldCamera.get();
+}
+
+void Canvas::OnEnable() {
+    UiSystem::of(world()).addCanvas(*this);
+    refreshArea();
+}
+
+void Canvas::OnDisable() {
+    if (UiSystem* ui = UiSystem::find(world()))
+        ui->removeCanvas(*this);
+}
+
+void Canvas::OnDestroy() {
+    if (UiSystem* ui = UiSystem::find(world()))
+        ui->removeCanvas(*this);
 }
 
 void Canvas::Awake() {

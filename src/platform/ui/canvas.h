@@ -36,8 +36,17 @@ public:
     // Lays the root's rectangle out for the current display and scale factor.
     void refreshArea();
 
+    // Whether the canvas is laid over the screen (overlay, or camera mode).
+    bool isScreenSpace() const { return renderMode != CanvasRenderMode::WorldSpace; }
+    // The camera the canvas is drawn with: the world camera in camera mode,
+    // none for an overlay (and for a camera-mode canvas without one).
+    SceneObject* camera() const;
+
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
     void Update() override { refreshArea(); }
 
 private:

@@ -1,7 +1,9 @@
 #include "platform/ui/graphic.h"
 
 #include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_system.h"
 
 namespace keel::platform {
 
@@ -19,6 +21,26 @@ Canvas* Graphic::canvas() const {
 void Graphic::Awake() {
     if (!rectTransform())
         sceneObject().addComponent<RectTransform>();
+}
+
+void Graphic::OnEnable() {
+    setVerticesDirty();
+    UiSystem::of(world()).addGraphic(*this);
+}
+
+void Graphic::OnDisable() {
+    if (UiSystem* ui = UiSystem::find(world()))
+        ui->removeGraphic(*this);
+}
+
+void Graphic::OnDestroy() {
+    if (UiSystem* ui = UiSystem::find(world()))
+        ui->removeGraphic(*this);
+}
+
+bool Graphic::raycastLocationValid(Vec2 localPoint) const {
+    RectTransform* rt = rectTransform();
+    return rt && rt->rect().contains(localPoint);
 }
 
 void Graphic::rebuild() {

@@ -37,13 +37,23 @@ public:
     RectTransform* rectTransform() const { return RectTransform::of(sceneObject()); }
     Canvas* canvas() const;
 
+    // The texture the mesh is drawn with (a texture asset), or none.
+    virtual Handle<Object> mainTexture() const { return {}; }
+
+    // Whether a pointer at this point of the graphic's local space may hit
+    // it (inside its rectangle; masks may clip further).
+    virtual bool raycastLocationValid(Vec2 localPoint) const;
+
     void OnRectTransformDimensionsChange() override { setVerticesDirty(); }
 
 protected:
     // Default: one quad over the rectangle in the graphic's colour.
     virtual void OnPopulateMesh(MeshBuilder& mesh);
+    // Subclasses that override these call the graphic's own first.
     void Awake() override;
-    void OnEnable() override { setVerticesDirty(); }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     Color color_{};

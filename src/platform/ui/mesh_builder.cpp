@@ -33,4 +33,20 @@ void MeshBuilder::addQuad(const UIVertex (&quad)[4]) {
     addTriangle(start + 2, start + 3, start);
 }
 
+std::vector<UIVertex> MeshBuilder::triangleStream() const {
+    std::vector<UIVertex> stream;
+    stream.reserve(indices_.size());
+    for (int i : indices_)
+        stream.push_back(vertices_[static_cast<std::size_t>(i)]);
+    return stream;
+}
+
+void MeshBuilder::setTriangleStream(const std::vector<UIVertex>& stream) {
+    clear();
+    const std::size_t whole = stream.size() - stream.size() % 3;
+    vertices_.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(whole));
+    for (std::size_t i = 0; i < whole; ++i)
+        indices_.push_back(static_cast<int>(i));
+}
+
 }  // namespace keel::platform

@@ -40,6 +40,13 @@ public:
     // Four vertices in order, two triangles (0, 1, 2) and (2, 3, 0).
     void addQuad(const UIVertex (&quad)[4]);
 
+    // The mesh as a triangle stream: three vertices per triangle, in index
+    // order (a quad gives six).
+    std::vector<UIVertex> triangleStream() const;
+    // Replaces the mesh with a triangle stream (its size a multiple of three;
+    // a last, incomplete triangle is dropped).
+    void setTriangleStream(const std::vector<UIVertex>& stream);
+
     UIVertex& vertex(int i) { return vertices_.at(static_cast<std::size_t>(i)); }
     const UIVertex& vertex(int i) const { return vertices_.at(static_cast<std::size_t>(i)); }
     const std::vector<UIVertex>& vertices() const { return vertices_; }

@@ -38,6 +38,20 @@ public:
     Handle<SceneObject> pointerPress;     // the receiver of the press
     Handle<SceneObject> rawPointerPress;  // the object hit by the press
     Handle<SceneObject> pointerDrag;      // the receiver of the drag
+    Handle<SceneObject> lastPress;        // the receiver of the previous press
+    // Whether the release of the current press may still count as a click.
+    bool eligibleForClick = false;
+    // Whether the pointer's button is held.
+    bool pressed = false;
+};
+
+// One pointer input as the platform (or a scripted feed) gives it: a press,
+// a move or a release at a screen position in pixels, origin bottom-left.
+struct PointerInput {
+    enum class Type { Down, Move, Up };
+    Type type = Type::Move;
+    Vec2 position;
+    int pointerId = 0;
 };
 
 // The eleven event receivers. A component implements the ones it handles;
@@ -85,6 +99,13 @@ struct UpdateSelectedReceiver {
 struct SelectReceiver {
     virtual ~SelectReceiver() = default;
     virtual void OnSelect(BaseEventData* eventData) = 0;
+};
+
+// Told when the object stops being the selected one (controls use it; it is
+// not one of the eleven receivers that scripts forward).
+struct DeselectReceiver {
+    virtual ~DeselectReceiver() = default;
+    virtual void OnDeselect(BaseEventData* eventData) = 0;
 };
 
 }  // namespace keel::platform

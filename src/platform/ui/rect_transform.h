@@ -71,6 +71,7 @@ protected:
     void Awake() override { refreshLayout(); }
 
 private:
+    friend struct UiSceneFields;
     Rect parentArea() const;
     void notifySizeChanged();
 

@@ -99,6 +99,21 @@ TEST(MeshBuilder, RefusesTrianglesOutsideItsVertices) {
     EXPECT_TRUE(mesh.indices().empty());
 }
 
+TEST(MeshBuilder, TriangleStreamHasThreeVerticesPerTriangle) {
+    MeshBuilder mesh;
+    const UIVertex quad[4] = {
+        {{0, 0, 0}, {}, {}}, {{0, 1, 0}, {}, {}}, {{1, 1, 0}, {}, {}}, {{1, 0, 0}, {}, {}}};
+    mesh.addQuad(quad);
+    std::vector<UIVertex> stream = mesh.triangleStream();
+    ASSERT_EQ(stream.size(), 6u);
+    EXPECT_EQ(stream[3].position, (Vec3{1, 1, 0}));
+    EXPECT_EQ(stream[5].position, (Vec3{0, 0, 0}));
+    stream.push_back(stream[0]);  // an incomplete triangle is dropped
+    mesh.setTriangleStream(stream);
+    EXPECT_EQ(mesh.currentVertCount(), 6);
+    EXPECT_EQ(mesh.indices(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST(Color32, RoundsAndClampsChannels) {
     EXPECT_EQ(Color32::from({0.5f, -1.0f, 2.0f, 1.0f}), (Color32{128, 0, 255, 255}));
 }

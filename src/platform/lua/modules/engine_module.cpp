@@ -4,6 +4,7 @@
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module_parts.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -21,6 +22,7 @@ void registerEngineModule(LuaVm& vm) {
     registerEngineRuntime(registry);
     registerEngineAssets(registry);
     registerFxModule(registry);
+    registerEngineUi(registry);
 }
 
 }  // namespace keel::platform

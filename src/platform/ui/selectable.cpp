@@ -1,0 +1,86 @@
+#include "platform/ui/selectable.h"
+
+#include "platform/log/log.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/event_system.h"
+
+namespace keel::platform {
+
+namespace {
+
+SceneObject* findByScenePath(SceneObject& from, std::string_view path) {
+    if (path.empty() || path == ".")
+        return &from;
+    if (path.front() != '/')
+        return from.findChild(path);
+    path.remove_prefix(1);
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (SceneObject* node = &from; node; node = node->parent())
+        if (node->name() == first)
+            return slash == std::string_view::npos ? node : node->findChild(path.substr(slash + 1));
+    return nullptr;
+}
+
+}  // namespace
+
+void Selectable::resolveLater(std::string what, std::string path, Bind bind) {
+    pending_.push_back({std::move(what), std::move(path), std::move(bind)});
+}
+
+void Selectable::Awake() {
+    std::vector<Pending> pending;
+    pending.swap(pending_);
+    for (Pending& p : pending) {
+        SceneObject* found = findByScenePath(sceneObject(), p.path);
+        if (!found)
+            logError(p.what + ": no object at '" + p.path + "'");
+        p.bind(*this, found);
+    }
+}
+
+bool Selectable::isInteractable() const {
+    return interactable_ && isActiveAndEnabled();
+}
+
+Selectable::SelectionState Selectable::currentSelectionState() const {
+    if (!isInteractable())
+        return SelectionState::Disabled;
+    if (pointerDown_)
+        return SelectionState::Pressed;
+    if (selected_)
+        return SelectionState::Selected;
+    if (pointerInside_)
+        return SelectionState::Highlighted;
+    return SelectionState::Normal;
+}
+
+void Selectable::select() {
+    if (EventSystem* events = EventSystem::current(); events && !events->alreadySelecting())
+        events->setSelectedGameObject(&sceneObject());
+}
+
+void Selectable::OnPointerDown(PointerEventData*) {
+    pointerDown_ = true;
+}
+void Selectable::OnPointerUp(PointerEventData*) {
+    pointerDown_ = false;
+}
+void Selectable::OnPointerEnter(PointerEventData*) {
+    pointerInside_ = true;
+}
+void Selectable::OnPointerExit(PointerEventData*) {
+    pointerInside_ = false;
+}
+void Selectable::OnSelect(BaseEventData*) {
+    selected_ = true;
+}
+void Selectable::OnDeselect(BaseEventData*) {
+    selected_ = false;
+}
+
+void Selectable::OnDisable() {
+    pointerDown_ = pointerInside_ = selected_ = false;
+}
+
+}  // namespace keel::platform

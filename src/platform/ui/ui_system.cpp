@@ -1,0 +1,110 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/scene/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+namespace keel::platform {
+namespace {
+
+struct Entry {
+    const World* world;
+    std::weak_ptr<UiSystem> system;
+};
+
+// Every live UI system by its World. The systems themselves are owned by the
+// frame hooks of their World, so they go with it.
+std::vector<Entry>& systems() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+template <class T>
+void addOnce(std::vector<Handle<T>>& list, T& item) {
+    Handle<T> handle(&item);
+    std::erase_if(list, [](const Handle<T>& h) { return !h.alive(); });
+    if (std::find(list.begin(), list.end(), handle) == list.end())
+        list.push_back(handle);
+}
+
+template <class T>
+void removeFrom(std::vector<Handle<T>>& list, T& item) {
+    Handle<T> handle(&item);
+    std::erase_if(list, [&handle](const Handle<T>& h) { return h == handle || !h.alive(); });
+}
+
+}  // namespace
+
+UiSystem* UiSystem::find(const World& world) {
+    for (const Entry& e : systems())
+        if (e.world == &world)
+            if (auto system = e.system.lock())
+                return system.get();
+    return nullptr;
+}
+
+UiSystem& UiSystem::of(World& world) {
+    if (UiSystem* found = find(world))
+        return *found;
+    std::erase_if(systems(), [&world](const Entry& e) { return e.world == &world; });
+    std::shared_ptr<UiSystem> system(new UiSystem(world));
+    systems().push_back({&world, system});
+    world.addFrameHook(FramePhase::Messages, [system] { system->applyScriptedInput(); });
+    world.addFrameHook(FramePhase::CanvasRebuild, [system] { system->rebuildCanvases(); });
+    return *system;
+}
+
+UiSystem::UiSystem(World& world) : world_(world) {}
+
+UiSystem::~UiSystem() {
+    std::erase_if(systems(),
+                  [this](const Entry& e) { return e.world == &world_ && e.system.expired(); });
+}
+
+void UiSystem::addGraphic(Graphic& graphic) {
+    addOnce(graphics_, graphic);
+}
+void UiSystem::removeGraphic(Graphic& graphic) {
+    removeFrom(graphics_, graphic);
+}
+void UiSystem::addCanvas(Canvas& canvas) {
+    addOnce(canvases_, canvas);
+}
+void UiSystem::removeCanvas(Canvas& canvas) {
+    removeFrom(canvases_, canvas);
+}
+
+void UiSystem::setScriptedInput(std::vector<ScriptedPointerEvent> events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    scripted_ = std::move(events);
+    nextScripted_ = 0;
+}
+
+void UiSystem::applyScriptedInput() {
+    const std::uint64_t frame = world_.clock().frameCount;
+    while (nextScripted_ < scripted_.size() && scripted_[nextScripted_].frame <= frame) {
+        // Events of frames already past (a feed set late) are dropped.
+        if (scripted_[nextScripted_].frame == frame)
+            input_.push_back(scripted_[nextScripted_].input);
+        ++nextScripted_;
+    }
+}
+
+void UiSystem::rebuildCanvases() {
+    input_.clear();
+    // Index loops: a rebuild may enable or disable graphics.
+    for (std::size_t i = 0; i < canvases_.size(); ++i)
+        if (Canvas* canvas = canvases_[i].get(); canvas && canvas->isRootCanvas())
+            canvas->refreshArea();
+    for (std::size_t i = 0; i < graphics_.size(); ++i) {
+        Graphic* graphic = graphics_[i].get();
+        if (graphic && graphic->isActiveAndEnabled() && !graphic->isDestroying())
+            graphic->rebuildIfDirty();
+    }
+}
+
+}  // namespace keel::platform

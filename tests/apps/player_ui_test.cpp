@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_folder.h"
+#include "tool_commands.h"
+
+namespace keel::test {
+namespace {
+
+// The player's display and scripted pointer input, through the real executables.
+class PlayerUiTest : public ::testing::Test {
+protected:
+    CommandResult player(const std::string& arguments) {
+        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
+                   temp_.file("data") + " --fps 1000 " + arguments);
+    }
+    std::string input(const std::string& json) {
+        write(temp_.file("input.json"), json);
+        return temp_.file("input.json");
+    }
+
+    TempFolder temp_;
+};
+
+TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
+    // arguments, the input file's text (when given, --input names that file),
+    // and the line the player prints.
+    struct Case {
+        std::string arguments;
+        std::string fileText;
+        std::string line;
+    };
+    const std::string sizes = ": expected WIDTHxHEIGHT, each from 1 to 16384";
+    const std::string file = "keel-player: input file " + temp_.file("input.json") + ": ";
+    const Case cases[] = {
+        {"--screen 0x600", "", "keel-player: --screen 0x600" + sizes},
+        {"--screen 800", "", "keel-player: --screen 800" + sizes},
+        {"--screen 800x-1", "", "keel-player: --screen 800x-1" + sizes},
+        {"--screen 20000x600", "", "keel-player: --screen 20000x600" + sizes},
+        {"--input " + temp_.file("none.json"), "",
+         "keel-player: input file " + temp_.file("none.json") +
+             ": cannot be read: No such file or directory"},
+        {"", R"({"frame": 1})", file + "must be a list of pointer events"},
+        {"", R"([{"frame": 0, "type": "down", "x": 1, "y": 2}])",
+         file + "event 1: \"frame\" must be an integer of 1 or more"},
+        {"",
+         R"([{"frame": 1, "type": "down", "x": 1, "y": 2}, {"frame": 2, "type": "tap", "x": 1, "y": 2}])",
+         file + "event 2: \"type\" must be \"down\", \"move\" or \"up\""},
+        {"", R"([{"frame": 1, "type": "up", "x": 1}])", file + "event 1: \"y\" is missing"},
+        {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 2, "z": 3}])",
+         file + "event 1: unknown member \"z\""},
+        {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 1e99}])",
+         file + "event 1: \"y\" is out of range"},
+        {"", "[1, 2", file + "not JSON: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // Whatever the content folder, the options are checked first.
+        CommandResult result =
+            player(c.fileText.empty() ? c.arguments : "--input " + input(c.fileText));
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+    }
+}
+
+TEST_F(PlayerUiTest, ScriptedInputClicksAndDragsInAHeadlessRun) {
+    write(temp_.file("src/GameConfig.json"), R"({"ver":"1.0","ip":"127.0.0.1","port":9000})");
+    write(temp_.file("src/lua/main.lua"), R"(
+function Main()
+    print("screen " .. Engine.Screen.width .. "x" .. Engine.Screen.height)
+    Engine.SceneObject.New('Events'):AddComponent('EventSystem')
+    local canvas = Engine.SceneObject.New('Canvas')
+    canvas:AddComponent('Canvas')
+    local function control(name, kind, x)
+        local go = Engine.SceneObject.New(name)
+        go.transform.parent = canvas.transform
+        local rect = go:AddComponent('RectTransform')
+        rect.sizeDelta = Engine.Vector2.New(200, 40)
+        rect.anchoredPosition = Engine.Vector2.New(x, 0)
+        go:AddComponent('Image')
+        return go:AddComponent(kind)
+    end
+    local button = control('Ok', 'Button', -150)
+    button.onClick:AddListener(function()
+        print("clicked at frame " .. Engine.Time.frameCount)
+    end)
+    local slider = control('Volume', 'Slider', 150)
+    slider.maxValue = 100
+    slider.wholeNumbers = true
+    slider.onValueChanged:AddListener(function(v) print("volume " .. v) end)
+end
+)");
+    CommandResult packed = run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    // 640 x 480: the button spans x 70..270, the slider 370..570, both y 220..260.
+    const std::string file = input(R"([
+        {"frame": 20, "type": "down", "x": 100, "y": 240},
+        {"frame": 21, "type": "up", "x": 100, "y": 240},
+        {"frame": 30, "type": "down", "x": 420, "y": 240},
+        {"frame": 31, "type": "move", "x": 470, "y": 240},
+        {"frame": 32, "type": "move", "x": 520, "y": 240},
+        {"frame": 33, "type": "up", "x": 520, "y": 240}
+    ])");
+    CommandResult played = player("--screen 640x480 --frames 40 --input " + file);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    for (const char* line :
+         {"screen 640x480", "clicked at frame 21", "volume 25", "volume 50", "volume 75"}) {
+        EXPECT_NE(played.output.find(line), std::string::npos) << line << "\n" << played.output;
+    }
+}
+
+}  // namespace
+}  // namespace keel::test

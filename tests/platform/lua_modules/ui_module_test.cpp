@@ -1,0 +1,197 @@
+#include <memory>
+#include <string>
+
+#include "engine_fixture.h"
+#include "platform/device/device.h"
+#include "platform/scene/component_registry.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_components.h"
+#include "platform/ui/ui_system.h"
+
+namespace keel::platform {
+namespace {
+
+// Scripts build a small UI on an 800 x 600 display: a canvas, an event
+// system and controls made with AddComponent.
+class UiModule : public testing::EngineFixture {
+protected:
+    UiModule() {
+        saved_ = Device::current();
+        Device::current().screenWidth = 800;
+        Device::current().screenHeight = 600;
+        registerUiComponents(ComponentRegistry::shared());
+        run(R"(
+            Engine.SceneObject.New('EventSystem'):AddComponent('EventSystem')
+            canvas = Engine.SceneObject.New('Canvas')
+            canvas:AddComponent('Canvas')
+            function control(name, kind, x)
+                local go = Engine.SceneObject.New(name)
+                go.transform.parent = canvas.transform
+                local rect = go:AddComponent('RectTransform')
+                rect.sizeDelta = Engine.Vector2.New(100, 40)
+                rect.anchoredPosition = Engine.Vector2.New(x, 0)
+                go:AddComponent('Image')
+                return go:AddComponent(kind), rect
+            end
+        )");
+    }
+    ~UiModule() override { Device::current() = saved_; }
+
+    void click(float x) {
+        UiSystem& ui = UiSystem::of(world);
+        ui.queueInput({PointerInput::Type::Down, {400 + x, 300}, 0});
+        world.step(0.125);
+        ui.queueInput({PointerInput::Type::Up, {400 + x, 300}, 0});
+        world.step(0.125);
+    }
+
+    Device saved_;
+};
+
+TEST_F(UiModule, ButtonClicksReachLuaListenersUntilRemoved) {
+    run(R"(
+        button = control('Ok', 'Button', 0)
+        clicks = 0
+        function count() clicks = clicks + 1 end
+        button.onClick:AddListener(count)
+    )");
+    EXPECT_TRUE(truth("getmetatable(button) == Engine.UI.Button"));
+    click(0);
+    EXPECT_EQ(number("return clicks"), 1);
+    EXPECT_EQ(number("return button.onClick.listenerCount"), 1);
+    run("button.onClick:RemoveListener(count)");
+    click(0);
+    EXPECT_EQ(number("return clicks"), 1);
+    run("button.onClick:AddListener(count) button.onClick:Invoke()");
+    EXPECT_EQ(number("return clicks"), 2) << "scripts can raise the event themselves";
+    run("button.interactable = false");
+    click(0);
+    EXPECT_EQ(number("return clicks"), 2);
+    EXPECT_EQ(errorOf("button.onClick:AddListener(nil)"), "AddListener needs a function");
+}
+
+TEST_F(UiModule, AListenerErrorIsLoggedAndTheFrameGoesOn) {
+    run(R"(
+        button = control('Ok', 'Button', 0)
+        after = 0
+        button.onClick:AddListener(function() error('listener broke') end)
+        button.onClick:AddListener(function() after = after + 1 end)
+    )");
+    click(0);
+    EXPECT_EQ(number("return after"), 1);
+    bool logged = false;
+    for (const auto& line : log.lines())
+        logged |= line.text.find("listener broke") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(UiModule, ValueControlsReportTheirValuesToLua) {
+    run(R"(
+        got = {}
+        local function note(v) got[#got + 1] = tostring(v) end
+        toggle = control('Check', 'Toggle', -250)
+        toggle.onValueChanged:AddListener(note)
+        slider = control('Volume', 'Slider', 0)
+        slider.maxValue = 10
+        slider.wholeNumbers = true
+        slider.onValueChanged:AddListener(note)
+        field = control('Name', 'InputField', 250)
+        field.onValueChanged:AddListener(note)
+        field.onEndEdit:AddListener(function(t) got[#got + 1] = 'end ' .. t end)
+        toggle.isOn = true
+        slider.value = 3.6
+        field.text = 'abc'
+    )");
+    EXPECT_EQ(text("return table.concat(got, ',')"), "true,4,abc");
+    click(-250);
+    EXPECT_EQ(text("return table.concat(got, ',')"), "true,4,abc,false");
+    EXPECT_TRUE(truth("toggle.isOn == false and slider.value == 4 and field.text == 'abc'"));
+    click(250);   // selects the field
+    click(1000);  // a press on nothing: the edit ends
+    EXPECT_EQ(text("return got[#got]"), "end abc");
+}
+
+TEST_F(UiModule, AnEmptyEventInPlaceSetsAValueWithoutTheListeners) {
+    run(R"(
+        slider = control('Volume', 'Slider', 0)
+        calls = 0
+        slider.onValueChanged:AddListener(function() calls = calls + 1 end)
+        local own = slider.onValueChanged
+        slider.onValueChanged = Engine.UI.SliderEvent.New()
+        slider.value = 0.5
+        slider.onValueChanged = own
+    )");
+    EXPECT_EQ(number("return calls"), 0);
+    EXPECT_EQ(number("return slider.value"), 0.5);
+    run("slider.value = 0.25");
+    EXPECT_EQ(number("return calls"), 1);
+    EXPECT_EQ(errorOf("slider.onValueChanged = nil"), "an event object is expected");
+}
+
+TEST_F(UiModule, GraphicsTextsAndRectanglesAreFieldsForScripts) {
+    run(R"(
+        local go = Engine.SceneObject.New('Label')
+        go.transform.parent = canvas.transform
+        rect = go:AddComponent('RectTransform')
+        label = go:AddComponent('Text')
+        label.text = 'Hi'
+        label.fontSize = 20
+        label.color = Engine.Color.New(1, 0, 0)
+        rect.pivot = Engine.Vector2.New(0, 1)
+        rect.sizeDelta = Engine.Vector2.New(50, 30)
+    )");
+    SceneObject* label = world.find("Label");
+    ASSERT_NE(label, nullptr);
+    Text* text = label->getComponent<Text>();
+    EXPECT_EQ(text->text(), "Hi");
+    EXPECT_EQ(text->fontSize(), 20);
+    EXPECT_EQ(text->color(), (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(truth("label.preferredWidth == 24 and label.fontName == 'Arial.ttf'"));
+    EXPECT_TRUE(truth("rect.rect.x == 0 and rect.rect.y == -30 and rect.rect.width == 50"));
+    EXPECT_TRUE(truth("label.rectTransform == rect and label.canvas.isRootCanvas"));
+    EXPECT_TRUE(truth("getmetatable(label.canvas) == Engine.Canvas"));
+    EXPECT_EQ(errorOf("label.alignment = 9"), "alignment must be 0 to 8");
+    EXPECT_TRUE(
+        truth("select(2, Engine.RectTransformUtility.ScreenPointToLocalPointInRectangle("
+              "rect, Engine.Vector2.New(410, 290))).x == 10"));
+}
+
+TEST_F(UiModule, EventRecordsAndTheSelectionReachScripts) {
+    run("button = control('Ok', 'Button', 0)");
+    click(0);
+    EventSystem* events = EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    setGlobal("data", events->pointer(0));
+    EXPECT_TRUE(truth("data.position.x == 400 and data.pressPosition.y == 300"));
+    EXPECT_TRUE(truth("data.clickCount == 1 and data.dragging == false"));
+    EXPECT_TRUE(truth("data.pointerEnter.name == 'Ok' and data.pointerPress == nil"));
+    EXPECT_TRUE(truth("getmetatable(data) == Engine.EventSystems.PointerEventData"));
+    EXPECT_TRUE(
+        truth("Engine.EventSystems.EventSystem.current.currentSelectedGameObject.name"
+              " == 'Ok'"));
+    run("Engine.EventSystems.EventSystem.current:SetSelectedGameObject(nil)");
+    EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(UiModule, ListenersOfADisposedVmAreSkipped) {
+    run("button = control('Ok', 'Button', 0)");
+    Button* button = world.find("Ok")->getComponent<Button>();
+    {
+        LuaVm other;
+        registerEngineBaseClasses(other.classes());
+        registerEngineModule(other);
+        ValueOf<Button*>::push(other.state(), button);
+        lua_setglobal(other.state(), "button");
+        ASSERT_TRUE(
+            other.runString("button.onClick:AddListener(function() error('old vm') end)").ok());
+    }
+    EXPECT_EQ(button->onClick->listenerCount(), 1u);
+    click(0);  // the old VM's handle is dead: nothing runs, nothing is logged
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("old vm"), std::string::npos) << line.text;
+}
+
+}  // namespace
+}  // namespace keel::platform
