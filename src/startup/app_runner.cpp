@@ -16,6 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/video/video_player.h"
+#include "rich_text/vesk_rich_text.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
@@ -57,6 +58,7 @@ void registerFrameworkComponents() {
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
     registerUiAdaptComponents();
+    registry.add<VeskRichText>("VeskRichText", VeskRichText::sceneFields());
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

@@ -7,6 +7,7 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
+#include "rich_text/rich_text_lua.h"
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
 #include "sdk_bridge/sdk_bridge_lua.h"
@@ -52,6 +53,7 @@ void installScriptClasses() {
     add(kUIBinding, "UIBinding", &registerUIBinding);
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
+    add(kVeskRichText, "VeskRichText", &registerVeskRichText);
     ScriptClasses::shared().add(kPlatformModules, "Engine", &platform::registerEngineModule);
 }
 

@@ -46,6 +46,7 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                                "UIBinding",
                                                "ABRef",
                                                "xxAds",
+                                               "VeskRichText",
                                                "Engine"};
     EXPECT_EQ(ScriptClasses::shared().names(), expected);
 
