@@ -52,7 +52,7 @@ protected:
     static platform::Bytes sprite(float width, float height) {
         return platform::SpriteAsset::describe("atlas", {0, 0, width, height});
     }
-    static platform::Bytes text(std::string_view s) { return {s.begin(), s.end()}; }
+    static platform::Bytes bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
 
     // Packs the bundles, starts the manager and loads every bundle.
     void packAndLoad(const std::vector<TypedBundle>& bundles) {
