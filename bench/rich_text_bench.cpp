@@ -61,3 +61,17 @@ static void BM_ParseAndLayout(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(layout.m_Lines.size());
 }
 BENCHMARK(BM_ParseAndLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The parse alone, to tell its share from the layout's.
+static void BM_ParseOnly(benchmark::State& state) {
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const std::u16string markup = chatLog(units);
+    for (auto _ : state) {
+        keel::RichTextParse parse = keel::VeskRichTextParser::Parse(markup, true);
+        benchmark::DoNotOptimize(parse.mask.data());
+    }
+    state.counters["per_char"] = benchmark::Counter(
+        static_cast<double>(units),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
