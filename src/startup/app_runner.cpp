@@ -17,6 +17,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/ui_components.h"
 #include "platform/video/video_player.h"
+#include "rich_text/vesk_rich_text.h"
 #include "script_host/events/events_lua.h"
 #include "sound/sound_components.h"
 #include "startup/frame_pacer.h"
@@ -63,6 +64,7 @@ void registerFrameworkComponents() {
     registerEventComponentTypes();
     platform::registerFxComponents();
     registerEffectComponents();
+    registry.add<VeskRichText>("VeskRichText", VeskRichText::sceneFields());
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

@@ -9,6 +9,7 @@
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/preload_dic.h"
 #include "platform/tween/lua/tween_lua.h"
+#include "rich_text/rich_text_lua.h"
 #include "script_host/events/events_lua.h"
 #include "script_host/lua_utils_lua.h"
 #include "script_host/script_classes.h"
@@ -68,6 +69,7 @@ void installScriptClasses() {
     add(kMyMultiEffect, "MyMultiEffect", &registerMyMultiEffect);
     add(kMyBloodEffect, "MyBloodEffect", &registerMyBloodEffect);
     add(kMyMoveTarget, "MyMoveTarget", &registerMyMoveTarget);
+    add(kVeskRichText, "VeskRichText", &registerVeskRichText);
     ScriptClasses& classes = ScriptClasses::shared();
     classes.add(kTweenModule, "Tween", &platform::registerTweenModule);
     classes.add(kPlatformModules, "Engine", &platform::registerEngineModule);

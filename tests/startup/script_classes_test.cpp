@@ -57,7 +57,8 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                               "xxAds",
                                               "MyMultiEffect",
                                               "MyBloodEffect",
-                                              "MyMoveTarget"};
+                                              "MyMoveTarget",
+                                              "VeskRichText"};
     const std::vector<std::string> modules = {"Tween",          "Engine",        "Engine.Render",
                                               "Engine.Physics", "Engine.Events", "Skeleton",
                                               "Base",           "declared types"};

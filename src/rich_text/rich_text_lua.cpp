@@ -1,0 +1,65 @@
+#include "rich_text/rich_text_lua.h"
+
+#include <string>
+
+#include "platform/lua/lua_class.h"
+#include "platform/lua/modules/value_types.h"
+#include "platform/scene/component.h"
+#include "platform/scene/scene_object.h"
+#include "rich_text/vesk_rich_text.h"
+
+namespace keel {
+namespace {
+
+using platform::LuaFunctionRef;
+
+// A camera passes as its scene object or as any component on it.
+platform::Handle<platform::SceneObject> cameraObject(platform::Object* cam) {
+    if (auto* object = dynamic_cast<platform::SceneObject*>(cam))
+        return object;
+    if (auto* component = dynamic_cast<platform::Component*>(cam))
+        return &component->sceneObject();
+    return {};
+}
+
+template <std::string* Format>
+void formatVariable(platform::ClassBinder<VeskRichText>& binder, const char* name) {
+    binder.staticVariable(
+        name, [] { return *Format; }, [](std::string value) { *Format = std::move(value); });
+}
+
+}  // namespace
+
+void registerVeskRichText(platform::ClassRegistry& registry) {
+    platform::ClassBinder<VeskRichText> binder(registry, "VeskRichText");
+    binder.base<platform::Component>()
+        .method("SetClick",
+                platform::overloads(
+                    [](VeskRichText& w, LuaFunctionRef fn) { w.SetClick(std::move(fn), {}); },
+                    [](VeskRichText& w, LuaFunctionRef fn, platform::Object* cam) {
+                        w.SetClick(std::move(fn), cameraObject(cam));
+                    }))
+        .method("SetAnimation", [](VeskRichText& w, bool on) { w.SetAnimation(on); })
+        .method("GetLines", [](VeskRichText& w) { return w.GetLines(); })
+        .variable(
+            "text", [](VeskRichText& w) { return w.text(); },
+            [](VeskRichText& w, std::string text) { w.setText(std::move(text)); })
+        .variable(
+            "color", [](VeskRichText& w) { return w.textColor(); },
+            [](VeskRichText& w, platform::Color c) { w.setTextColor(c); })
+        .variable(
+            "fontSize", [](VeskRichText& w) { return w.fontSize(); },
+            [](VeskRichText& w, std::int32_t size) { w.setFontSize(size); })
+        .readOnly("preferredWidth", [](VeskRichText& w) { return w.preferredWidth(); })
+        .readOnly("preferredHeight", [](VeskRichText& w) { return w.preferredHeight(); })
+        .staticVariable(
+            "getBundle", [] { return VeskRichText::getBundle; },
+            [](LuaFunctionRef fn) { VeskRichText::getBundle = std::move(fn); });
+    formatVariable<&VeskRichTextPaths::emotePngPathFormat>(binder, "emotePngPathFormat");
+    formatVariable<&VeskRichTextPaths::animEmotePrefabPathFormat>(binder,
+                                                                  "animEmotePrefabPathFormat");
+    formatVariable<&VeskRichTextPaths::cIconPngPathFormat>(binder, "cIconPngPathFormat");
+    formatVariable<&VeskRichTextPaths::aniTextPathFormat>(binder, "aniTextPathFormat");
+}
+
+}  // namespace keel

@@ -1,0 +1,611 @@
+#include "rich_text/vesk_rich_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "bundles/ab_manager.h"
+#include "platform/json/json_limits.h"
+#include "platform/log/log.h"
+#include "platform/lua/lua_value.h"
+#include "platform/scene/scene_builder.h"
+#include "platform/text/utf16.h"
+#include "platform/text_animation/text_animation.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "rich_text/built_in_rich_text_font.h"
+
+namespace keel {
+namespace {
+
+using P = VeskRichTextParser;
+using platform::Handle;
+using platform::SceneObject;
+
+constexpr std::size_t kAssetsPrefixUnits = 7;  // "Assets/"
+constexpr std::size_t kArtResPrefixUnits = 7;  // "ArtRes/"
+
+// The size of a template's root rectangle as its document stores it; none
+// when the root has no rectangle.
+std::optional<platform::Vec2> templateRootSize(std::string_view json) {
+    const std::optional<platform::Json> tree = platform::parseJsonBounded(json);
+    if (!tree || !tree->is_object())
+        return std::nullopt;
+    const auto components = tree->find("components");
+    if (components == tree->end() || !components->is_array())
+        return std::nullopt;
+    for (const platform::Json& c : *components) {
+        if (!c.is_object() || c.value("type", std::string()) != "RectTransform")
+            continue;
+        platform::Vec2 size{100.0f, 100.0f};  // a new rectangle's size
+        const auto fields = c.find("fields");
+        if (fields != c.end() && fields->is_object()) {
+            const auto delta = fields->find("sizeDelta");
+            if (delta != fields->end() && delta->is_array() && delta->size() == 2 &&
+                (*delta)[0].is_number() && (*delta)[1].is_number())
+                size = {(*delta)[0].get<float>(), (*delta)[1].get<float>()};
+        }
+        return size;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+VeskRichText::~VeskRichText() {
+    if (fontListener_)
+        FontTextureRebuiltEvent::unsubscribe(*fontListener_);
+}
+
+// ---- lifecycle ----
+
+void VeskRichText::Awake() {
+    Graphic::Awake();
+    // The mesh is filled in the canvas-rebuild phase while the widget is
+    // active and enabled and marked dirty.
+    Handle<VeskRichText> self(this);
+    rebuildHook_ = world().addFrameHook(platform::FramePhase::CanvasRebuild, [self] {
+        if (VeskRichText* w = self.get(); w && w->isActiveAndEnabled() && !w->isDestroying())
+            w->rebuildIfDirty();
+    });
+}
+
+void VeskRichText::Start() {
+    if (!m_Font)
+        m_Font = BuiltInRichTextFont::GetBuiltinResource(kBuiltInFontName);
+    if (!fontListener_) {
+        Handle<VeskRichText> self(this);
+        fontListener_ = FontTextureRebuiltEvent::subscribe([self](const RichTextFont* font) {
+            if (VeskRichText* w = self.get())
+                w->FontTextureRebuilt(font);
+        });
+    }
+    ParseText();
+    UpdateLines();
+}
+
+void VeskRichText::Update() {
+    if (m_IsPopulateMeshDone) {
+        m_IsPopulateMeshDone = false;
+        UpdateAssetGo();
+    }
+    if (m_IsFontTextureDirty) {
+        m_IsFontTextureDirty = false;
+        UpdateLines();
+    }
+}
+
+void VeskRichText::OnDestroy() {
+    if (fontListener_) {
+        FontTextureRebuiltEvent::unsubscribe(*fontListener_);
+        fontListener_.reset();
+    }
+    if (rebuildHook_) {
+        world().removeFrameHook(*rebuildHook_);
+        rebuildHook_.reset();
+    }
+    ClearAssetGo();
+    m_Lines.clear();
+    m_AssetDataDict.clear();
+    OnClick = {};
+}
+
+void VeskRichText::OnRectTransformDimensionsChange() {
+    UpdateLines();
+    Graphic::OnRectTransformDimensionsChange();
+}
+
+platform::Rect VeskRichText::layoutRect() const {
+    platform::RectTransform* rt = rectTransform();
+    return rt ? rt->rect() : platform::Rect{};
+}
+
+platform::Vec2 VeskRichText::layoutPivot() const {
+    platform::RectTransform* rt = rectTransform();
+    return rt ? rt->pivot() : platform::Vec2{0.5f, 0.5f};
+}
+
+platform::Handle<platform::Object> VeskRichText::mainTexture() const {
+    // The graphic of this platform has no material; the font's texture or none.
+    return m_Font ? m_Font->mainTexture() : platform::Handle<platform::Object>{};
+}
+
+// ---- settings ----
+
+void VeskRichText::reparse() {
+    ParseText();
+    UpdateLines();
+}
+
+void VeskRichText::setText(std::string markup) {
+    m_Text = std::move(markup);
+    reparse();
+}
+
+void VeskRichText::setTextColor(const platform::Color& c) {
+    m_TColor = toColor32(c);
+    reparse();
+}
+
+void VeskRichText::setMaxChars(std::int32_t n) {
+    m_MaxChars = std::max(n, 0);
+    reparse();
+}
+
+void VeskRichText::setEnableRichText(bool on) {
+    m_EnableRichText = on;
+    reparse();
+}
+
+void VeskRichText::setFont(RichTextFont* font) {
+    m_Font = font;
+    UpdateLines();
+}
+
+void VeskRichText::setFontSize(std::int32_t size) {
+    m_FontSize = std::max(size, 1);
+    UpdateLines();
+}
+
+void VeskRichText::setLineHeght(float v) {
+    m_LineHeght = v;
+    UpdateLines();
+}
+
+void VeskRichText::setLineSpacing(float v) {
+    m_LineSpacing = v;
+    UpdateLines();
+}
+
+void VeskRichText::setOffCharX(float v) {
+    m_OffCharX = v;
+    UpdateLines();
+}
+
+void VeskRichText::setIsAutoAdaptiveWidthHeight(bool on) {
+    m_IsAutoAdaptiveWidthHeight = on;
+    UpdateLines();
+}
+
+void VeskRichText::setIsCustomWidthToNewLine(bool on) {
+    m_IsCustomWidthToNewLine = on;
+    UpdateLines();
+}
+
+void VeskRichText::setCustomWidthToNewLine(float v) {
+    m_CustomWidthToNewLine = v;
+    UpdateLines();
+}
+
+void VeskRichText::setIsNeedOutLine(bool on) {
+    m_IsNeedOutLine = on;
+    UpdateLines();
+}
+
+void VeskRichText::setOutLineColor(platform::Color32 c) {
+    m_OutLineColor = c;
+    if (m_IsNeedOutLine)
+        UpdateLines();
+}
+
+void VeskRichText::setHorizontalOverflow(HorizontalOverflow mode) {
+    m_HorizontalOverflow = mode;
+    UpdateLines();
+}
+
+void VeskRichText::setVerticalOverflow(VerticalOverflow mode) {
+    m_VerticalOverflow = mode;
+    UpdateLines();
+}
+
+void VeskRichText::setAlignment(std::int32_t anchor) {
+    if (anchor < 0 || anchor > 8)
+        return;
+    m_Alignment = anchor;
+    UpdateLines();
+}
+
+// ---- parse ----
+
+void VeskRichText::ParseText() {
+    if (m_Text.empty()) {
+        m_ParsedText.clear();
+        return;
+    }
+    std::u16string markup = platform::toUtf16(m_Text);
+    if (markup.size() > static_cast<std::size_t>(m_MaxChars))
+        markup.resize(static_cast<std::size_t>(m_MaxChars));
+    RichTextParse parse = P::Parse(markup, m_EnableRichText);
+    m_ParsedText = std::move(parse.parsedText);
+    m_StrMask = std::move(parse.mask);
+    m_ParamDict = std::move(parse.params);
+    m_PreLoadAssetDic = std::move(parse.preload);
+    PreLoadAsset();
+}
+
+// ---- mesh ----
+
+void VeskRichText::OnPopulateMesh(platform::MeshBuilder& mesh) {
+    mesh.clear();
+    int j = 0;
+    for (const LineData& line : m_Lines)
+        populateLine(line, mesh, j);
+    m_IsPopulateMeshDone = true;
+}
+
+void VeskRichText::populateLine(const LineData& line, platform::MeshBuilder& mesh, int& j) const {
+    static constexpr platform::Vec3 kOutline[4] = {{1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, 1, 0}};
+    auto addTriangles = [&mesh](int quad) {
+        mesh.addTriangle(4 * quad, 4 * quad + 1, 4 * quad + 2);
+        mesh.addTriangle(4 * quad, 4 * quad + 2, 4 * quad + 3);
+    };
+    for (const CharData& quad : line.charDatas) {
+        if (quad.cType == CharData::CharType::Normal && m_IsNeedOutLine) {
+            for (const platform::Vec3& offset : kOutline) {
+                for (const platform::UIVertex& v : quad.vertices)
+                    mesh.addVert(v.position + offset, m_OutLineColor, v.uv0);
+                addTriangles(j++);
+            }
+        }
+        for (const platform::UIVertex& v : quad.vertices)
+            mesh.addVert(v.position, v.color, v.uv0);
+        addTriangles(j++);
+    }
+}
+
+// ---- inline assets ----
+
+std::optional<std::string> VeskRichText::GetBundleName(std::string_view assetPath) {
+    const std::u16string path = platform::toUtf16(assetPath);
+    if (path.size() < kAssetsPrefixUnits)
+        return std::nullopt;
+    std::u16string_view rest = std::u16string_view(path).substr(kAssetsPrefixUnits);
+    if (rest.substr(0, 7) != u"Prefabs") {
+        if (rest.size() < kArtResPrefixUnits)
+            return std::nullopt;
+        rest = rest.substr(kArtResPrefixUnits);
+    }
+    const std::size_t slash = rest.rfind(u'/');
+    if (slash == std::u16string_view::npos)
+        return std::nullopt;
+    std::u16string name(rest.substr(0, slash));
+    std::erase(name, u' ');
+    return platform::toUtf8(name);
+}
+
+platform::Handle<platform::Asset> VeskRichText::LoadAsset(const std::string& path,
+                                                          platform::AssetType type) const {
+    std::optional<std::string> bundleName;
+    if (getBundle.alive()) {
+        const platform::LuaCallResult named = getBundle.callOrThrow(path);
+        bundleName = named.text;
+    } else {
+        bundleName = GetBundleName(path);
+    }
+    platform::Handle<platform::Asset> asset;
+    ABManager* manager = ABManager::Active.get();
+    if (bundleName && manager) {
+        if (platform::Handle<platform::AssetBundle> bundle = manager->GetABSync(*bundleName))
+            asset = bundle->loadAsset(path, type);
+    }
+    if (!asset)
+        platform::logInfo(std::string(kMissingAssetLine) + path);
+    return asset;
+}
+
+void VeskRichText::PreLoadAsset() {
+    m_AssetDataDict.clear();
+    platform::RectTransform* refHeight = nullptr;
+    for (SceneObject* child : sceneObject().children()) {
+        if (child->name() != m_RefHeightGoName)
+            continue;
+        refHeight = platform::RectTransform::of(*child);
+        if (!refHeight)
+            throw std::runtime_error("VeskRichText: the reference-height child '" +
+                                     m_RefHeightGoName + "' has no UI rectangle");
+        break;
+    }
+    for (const auto& [path, kind] : m_PreLoadAssetDic) {
+        AssetData entry;
+        entry.assetPath = path;
+        if (kind == P::RICHTEXT_EMOTE_BASE || kind == P::RICHTEXT_RES_PATH_BASE ||
+            kind == P::RICHTEXT_CICON_BASE) {
+            auto sprite = LoadAsset(path, platform::AssetType::Sprite).as<platform::SpriteAsset>();
+            if (!sprite)
+                continue;
+            entry.obj = sprite.get();
+            entry.width = sprite->rect().width;
+            entry.height = sprite->rect().height;
+        } else if (kind == P::RICHTEXT_ANIM_EMOTE_BASE) {
+            auto tmpl =
+                LoadAsset(path, platform::AssetType::Template).as<platform::TemplateAsset>();
+            if (!tmpl)
+                continue;
+            const std::optional<platform::Vec2> size = templateRootSize(tmpl->json());
+            if (!size)
+                throw std::runtime_error("VeskRichText: the template '" + path +
+                                         "' has no UI rectangle at its root");
+            entry.obj = tmpl.get();
+            entry.width = size->x;
+            entry.height = size->y;
+        } else if (kind == P::RICHTEXT_ANIMATION_BASE) {
+            auto preset = LoadAsset(path, platform::AssetType::TextAnimationPreset)
+                              .as<platform::TextAnimationPresetAsset>();
+            if (!preset)
+                continue;
+            entry.obj = preset.get();
+        } else {
+            continue;
+        }
+        if (refHeight) {
+            const float height = refHeight->rect().height;
+            entry.width = entry.height != 0 ? entry.width * (height / entry.height) : 0.0f;
+            entry.height = height;
+        }
+        m_AssetDataDict[path] = std::move(entry);
+    }
+}
+
+void VeskRichText::ClearAssetGo() {
+    SceneObject& own = sceneObject();
+    for (VeskAssetIdentify* marker : own.getComponentsInChildren<VeskAssetIdentify>(false)) {
+        SceneObject& object = marker->sceneObject();
+        if (&object != &own)
+            world().destroy(object);
+    }
+}
+
+SceneObject* VeskRichText::spawn(const AssetData& asset) {
+    platform::World& w = world();
+    if (asset.aType == P::RICHTEXT_ANIM_EMOTE_BASE) {
+        auto tmpl = asset.obj.as<platform::TemplateAsset>();
+        if (!tmpl)
+            return nullptr;
+        const std::optional<platform::Json> tree = platform::parseJsonBounded(tmpl->json());
+        if (!tree)
+            return nullptr;
+        return platform::SceneBuilder(w).instantiate(*tree, nullptr);
+    }
+    if (asset.aType == P::RICHTEXT_ANIMATION_BASE) {
+        SceneObject& object = w.createObject(asset.assetPath);
+        object.addComponent<platform::RectTransform>();
+        InlineText& label = object.addComponent<InlineText>();
+        label.text = asset.assetPath;
+        label.font = m_Font;
+        label.fontSize = asset.size;
+        label.setColor(asset.color);
+        label.alignment = 4;
+        label.verticalOverflow = true;
+        label.supportRichText = false;
+        label.raycastTarget = true;
+        auto preset = asset.obj.as<platform::TextAnimationPresetAsset>();
+        if (preset && !m_inAnimation)
+            object.addComponent<platform::TextAnimation>().Play(preset);
+        return &object;
+    }
+    SceneObject& object = w.createObject(asset.assetPath);
+    object.addComponent<platform::RectTransform>();
+    object.addComponent<platform::Image>().sprite = asset.obj;
+    return &object;
+}
+
+void VeskRichText::UpdateAssetGo() {
+    ClearAssetGo();
+    for (const LineData& line : m_Lines) {
+        for (const AssetData& asset : line.assetDatas) {
+            SceneObject* object = spawn(asset);
+            if (!object)
+                continue;
+            object->addComponent<VeskAssetIdentify>();
+            const platform::Vec3 placed = object->position();
+            object->setParent(&sceneObject());
+            object->setPosition(placed);
+            platform::RectTransform* rt = platform::RectTransform::of(*object);
+            if (!rt)
+                throw std::runtime_error("VeskRichText: the spawned object '" + object->name() +
+                                         "' has no UI rectangle");
+            rt->setPivot({0.5f, 0.5f});
+            rt->setAnchorMin({0.0f, 1.0f});
+            rt->setAnchorMax({0.0f, 1.0f});
+            object->transform().localScale = {1, 1, 1};
+            rt->setSizeDelta({asset.width, asset.height});
+            // The anchors sit on the widget's top-left corner; the object's
+            // centre goes to (x, y) of the widget's local space.
+            const platform::Rect area = layoutRect();
+            rt->setAnchoredPosition({asset.x - area.x, asset.y - area.yMax()});
+            object->transform().localPosition.z = line.z;
+        }
+    }
+    autoSize();
+}
+
+void VeskRichText::autoSize() {
+    if (!m_IsAutoAdaptiveWidthHeight)
+        return;
+    platform::RectTransform* rt = rectTransform();
+    if (!rt)
+        return;
+    const bool wideOpen = m_HorizontalOverflow == HorizontalOverflow::Overflow;
+    const bool tallOpen = m_VerticalOverflow == VerticalOverflow::Overflow;
+    if (wideOpen)
+        rt->setSizeWithCurrentAnchors(0, m_PreferredWidth);
+    if (tallOpen)
+        rt->setSizeWithCurrentAnchors(1, m_PreferredHeight);
+}
+
+// ---- clicks ----
+
+void VeskRichText::SetClick(platform::LuaFunctionRef fn,
+                            platform::Handle<platform::SceneObject> cam) {
+    OnClick = std::move(fn);
+    uiCamera = cam;
+}
+
+std::optional<platform::Vec2> VeskRichText::screenToLocal(platform::Vec2 screen) const {
+    platform::Canvas* nearest = platform::Canvas::nearest(sceneObject());
+    if (!nearest)
+        return std::nullopt;
+    platform::Canvas* root = nearest->rootCanvas();
+    if (root->renderMode == platform::CanvasRenderMode::WorldSpace)
+        return std::nullopt;
+    platform::RectTransform* rootRect = platform::RectTransform::of(root->sceneObject());
+    if (!rootRect)
+        return std::nullopt;
+    // A screen-space root covers the display: screen (0, 0) is its lower-left corner.
+    const float scale = root->scaleFactor();
+    platform::Vec2 p{screen.x / scale + rootRect->rect().x, screen.y / scale + rootRect->rect().y};
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* node = &sceneObject(); node && node != &root->sceneObject();
+         node = node->parent())
+        chain.push_back(node);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const platform::Transform& t = (*it)->transform();
+        if (t.localScale.x == 0 || t.localScale.y == 0)
+            return std::nullopt;
+        p = {(p.x - t.localPosition.x) / t.localScale.x,
+             (p.y - t.localPosition.y) / t.localScale.y};
+    }
+    return p;
+}
+
+void VeskRichText::OnPointerClick(platform::PointerEventData* eventData) {
+    if (!eventData || !OnClick.alive() || m_IsDrag)
+        return;
+    if (!uiCamera) {
+        if (platform::Canvas* canvas = platform::Canvas::nearest(sceneObject()))
+            uiCamera = canvas->worldCamera;
+    }
+    if (!uiCamera)
+        return;
+    const std::optional<platform::Vec2> point = screenToLocal(eventData->position);
+    if (!point)
+        return;
+    for (const LineData& line : m_Lines) {
+        for (const LinkData& link : line.linkDatas) {
+            if (link.rect.contains(*point)) {
+                // Copied: the function may change the text and so the lines.
+                const platform::LuaFunctionRef fn = OnClick;
+                fn.callOrLog(platform::toUtf8(link.arg));
+                return;
+            }
+        }
+    }
+}
+
+// ---- scene fields ----
+
+namespace {
+
+float floatOf(const platform::Json& v) {
+    if (!v.is_number())
+        throw std::invalid_argument("a number is expected");
+    const double d = v.get<double>();
+    if (!std::isfinite(d))
+        throw std::invalid_argument("a finite number is expected");
+    return static_cast<float>(d);
+}
+
+std::int32_t intOf(const platform::Json& v) {
+    if (!v.is_number_integer())
+        throw std::invalid_argument("an integer is expected");
+    const std::int64_t n = v.get<std::int64_t>();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+}
+
+bool boolOf(const platform::Json& v) {
+    if (!v.is_boolean())
+        throw std::invalid_argument("a boolean is expected");
+    return v.get<bool>();
+}
+
+platform::Color32 color32Of(const platform::Json& v) {
+    if (!v.is_array() || v.size() != 4)
+        throw std::invalid_argument("a colour [r, g, b, a] is expected");
+    std::uint8_t c[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!v[k].is_number_integer() || v[k].get<std::int64_t>() < 0 ||
+            v[k].get<std::int64_t>() > 255)
+            throw std::invalid_argument("colour channels are integers 0..255");
+        c[k] = static_cast<std::uint8_t>(v[k].get<std::int64_t>());
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+std::int32_t rangeOf(const platform::Json& v, std::int32_t last) {
+    const std::int32_t n = intOf(v);
+    if (n < 0 || n > last)
+        throw std::invalid_argument("a value from 0 to " + std::to_string(last) + " is expected");
+    return n;
+}
+
+template <class Fn>
+platform::ComponentRegistry::FieldSetter set(Fn fn) {
+    return platform::ComponentRegistry::field<VeskRichText>(fn);
+}
+
+}  // namespace
+
+std::map<std::string, platform::ComponentRegistry::FieldSetter> VeskRichText::sceneFields() {
+    using W = VeskRichText;
+    using J = platform::Json;
+    return {
+        {"m_Text", set([](W& w, const J& v) {
+             if (!v.is_string())
+                 throw std::invalid_argument("a text is expected");
+             w.m_Text = v.get<std::string>();
+         })},
+        {"m_Font", set([](W& w, const J& v) {
+             if (!v.is_string())
+                 throw std::invalid_argument("a built-in font name is expected");
+             RichTextFont* font = BuiltInRichTextFont::GetBuiltinResource(v.get<std::string>());
+             if (!font)
+                 throw std::invalid_argument("no built-in font of that name");
+             w.m_Font = font;
+         })},
+        {"m_FontSize", set([](W& w, const J& v) { w.m_FontSize = std::max(intOf(v), 1); })},
+        {"m_LineHeght", set([](W& w, const J& v) { w.m_LineHeght = floatOf(v); })},
+        {"m_LineSpacing", set([](W& w, const J& v) { w.m_LineSpacing = floatOf(v); })},
+        {"m_OffCharX", set([](W& w, const J& v) { w.m_OffCharX = floatOf(v); })},
+        {"m_MaxChars", set([](W& w, const J& v) { w.m_MaxChars = std::max(intOf(v), 0); })},
+        {"m_IsCustomWidthToNewLine",
+         set([](W& w, const J& v) { w.m_IsCustomWidthToNewLine = boolOf(v); })},
+        {"m_CustomWidthToNewLine",
+         set([](W& w, const J& v) { w.m_CustomWidthToNewLine = floatOf(v); })},
+        {"m_IsNeedOutLine", set([](W& w, const J& v) { w.m_IsNeedOutLine = boolOf(v); })},
+        {"m_OutLineColor", set([](W& w, const J& v) { w.m_OutLineColor = color32Of(v); })},
+        {"m_TColor", set([](W& w, const J& v) { w.m_TColor = color32Of(v); })},
+        {"m_IsAutoAdaptiveWidthHeight",
+         set([](W& w, const J& v) { w.m_IsAutoAdaptiveWidthHeight = boolOf(v); })},
+        {"m_HorizontalOverflow", set([](W& w, const J& v) {
+             w.m_HorizontalOverflow = static_cast<HorizontalOverflow>(rangeOf(v, 1));
+         })},
+        {"m_VerticalOverflow", set([](W& w, const J& v) {
+             w.m_VerticalOverflow = static_cast<VerticalOverflow>(rangeOf(v, 1));
+         })},
+        {"m_Alignment", set([](W& w, const J& v) { w.m_Alignment = rangeOf(v, 8); })},
+        {"m_EnableRichText", set([](W& w, const J& v) { w.m_EnableRichText = boolOf(v); })},
+    };
+}
+
+}  // namespace keel

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/lua/engine_base.h"
+#include "platform/lua/frame_driver.h"
+#include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_module.h"
+#include "platform/ui/pointer_events.h"
+#include "rich_text/rich_text_lua.h"
+#include "support/lua_script_helpers.h"
+#include "widget_fixture.h"
+
+namespace keel::test {
+namespace {
+
+using platform::Vec2;
+
+// A widget with "<url=go>ab</url>" on its first line: the link covers
+// widget-local x from -200 (inclusive) to -177 (exclusive) and y from 60 to
+// 80, that is screen x 200..223 and y 360..380. Scripts reach the widget as w
+// and a camera object as cam.
+class RichTextLinks : public RichTextWidgetFixture, public LuaScriptHelpers {
+protected:
+    void SetUp() override {
+        RichTextWidgetFixture::SetUp();
+        vm.setScriptReader(
+            platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
+        platform::registerEngineBaseClasses(vm.classes());
+        registerVeskRichText(vm.classes());
+        platform::registerEngineModule(vm);
+        const platform::LuaCallResult started = platform::startPrelude(vm);
+        ASSERT_TRUE(started.ok()) << started.error;
+        frame();
+        widget.setText("<url=go>ab</url>");
+        setGlobal("w", &widget);
+        setGlobal("cam", &camera);
+    }
+    void TearDown() override {
+        VeskRichTextPaths::emotePngPathFormat = "Assets/ArtRes/UI/Emote/i{0}.png";
+        RichTextWidgetFixture::TearDown();
+    }
+
+    platform::LuaVm& scriptVm() override { return vm; }
+
+    void click(Vec2 screen) {
+        event.position = screen;
+        widget.OnPointerClick(&event);
+    }
+    std::string clicked() { return value("clicked"); }
+
+    platform::LuaVm vm;
+    platform::SceneObject& camera = world.createObject("camera");
+    platform::PointerEventData event;
+};
+
+TEST_F(RichTextLinks, TheRectangleIsHalfOpen) {
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    struct Case {
+        Vec2 screen;
+        bool hits;
+    };
+    const Case cases[] = {
+        {{200, 360}, true},        // lower-left corner
+        {{222.9f, 379.9f}, true},  // just inside the upper-right corner
+        {{223, 370}, false},       // right edge
+        {{210, 380}, false},       // top edge
+        {{199.9f, 370}, false},    // left of it
+        {{210, 359.9f}, false},    // below it
+    };
+    for (const Case& c : cases) {
+        run("clicked = nil");
+        click(c.screen);
+        EXPECT_EQ(clicked(), c.hits ? "go" : "nil") << c.screen.x << ", " << c.screen.y;
+    }
+}
+
+TEST_F(RichTextLinks, AWrappedLinkHasOneRectanglePerLineWithTheSameArgument) {
+    widget.setText("<url=far>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa</url>");
+    ASSERT_GE(widget.GetLines(), 2);
+    ASSERT_EQ(widget.m_Lines.at(0).linkDatas.size(), 1u);
+    ASSERT_EQ(widget.m_Lines.at(1).linkDatas.size(), 1u);
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    click({205, 325});  // the second line: 20 lower
+    EXPECT_EQ(clicked(), "far");
+}
+
+TEST_F(RichTextLinks, ClicksWaitForTheEndOfADrag) {
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    widget.OnBeginDrag(&event);
+    click({210, 370});
+    EXPECT_EQ(clicked(), "nil") << "the release's click comes before the end of the drag";
+    widget.OnEndDrag(&event);
+    click({210, 370});
+    EXPECT_EQ(clicked(), "go");
+}
+
+TEST_F(RichTextLinks, AnOverlayCanvasGivesNoClicksWithoutACamera) {
+    run("w:SetClick(function(arg) clicked = arg end)");
+    click({210, 370});
+    EXPECT_EQ(clicked(), "nil");
+
+    // A canvas with a camera lends it on the first click.
+    canvasObject.getComponent<platform::Canvas>()->worldCamera = &camera;
+    click({210, 370});
+    EXPECT_EQ(clicked(), "go");
+    EXPECT_EQ(widget.uiCamera, platform::Handle<platform::SceneObject>(&camera));
+    widget.OnPointerClick(nullptr);
+}
+
+TEST_F(RichTextLinks, ScreenPointsFollowTheCanvasScaleAndTheWidgetPlace) {
+    canvasObject.getComponent<platform::Canvas>()->setScaleFactor(2);
+    platform::RectTransform::of(widgetObject)->setAnchoredPosition({10, -20});
+    // Canvas 400 x 300: screen (x, y) is canvas (x/2 - 200, y/2 - 150).
+    const std::optional<Vec2> local = widget.screenToLocal({420, 240});
+    ASSERT_TRUE(local);
+    EXPECT_EQ(*local, (Vec2{0, -10}));
+}
+
+TEST_F(RichTextLinks, AFailingClickFunctionIsLogged) {
+    run("w:SetClick(function(arg) error('boom ' .. arg) end, cam)");
+    click({210, 370});
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("boom go"), std::string::npos);
+}
+
+TEST_F(RichTextLinks, TheScriptSurface) {
+    EXPECT_EQ(errorOf("w:SetClick()"), "invalid arguments to method: VeskRichText.SetClick");
+    EXPECT_EQ(errorOf("w:SetClick(nil, cam, 3)"),
+              "invalid arguments to method: VeskRichText.SetClick");
+    EXPECT_NE(errorOf("w:SetClick(5)"), "<no error>");
+    run("w:SetClick(nil)");
+    EXPECT_FALSE(widget.OnClick.alive());
+
+    run("w.text = '<b>x</b>'");
+    EXPECT_EQ(text("return w.text"), "<b>x</b>");
+    EXPECT_EQ(widget.m_ParsedText, u"<b>x</b>\n");
+    run("w.fontSize = 7.9");
+    EXPECT_EQ(number("return w.fontSize"), 7);
+    run("w.fontSize = -2");
+    EXPECT_EQ(widget.fontSize(), 1);
+    run("w.color = Engine.Color.New(2, 0.5, -1, 1)");
+    EXPECT_EQ(widget.m_TColor, (platform::Color32{255, 127, 0, 255}));
+    EXPECT_EQ(number("return w.color.r"), 1);
+    EXPECT_GT(number("return w.preferredWidth"), 0);
+    EXPECT_EQ(number("return w.preferredHeight"), 40);
+    EXPECT_NE(errorOf("w.preferredWidth = 3"), "<no error>");
+    EXPECT_EQ(number("return w:GetLines()"), 1);
+    run("w:SetAnimation(true)");
+    EXPECT_TRUE(widget.m_inAnimation);
+    EXPECT_TRUE(truth("w == w"));
+
+    EXPECT_EQ(text("return VeskRichText.emotePngPathFormat"), "Assets/ArtRes/UI/Emote/i{0}.png");
+    run("VeskRichText.emotePngPathFormat = 'E/{0}.png'");
+    EXPECT_EQ(VeskRichTextPaths::emotePngPathFormat, "E/{0}.png");
+    EXPECT_EQ(text("return VeskRichText.aniTextPathFormat"), "Assets/Prefabs/TxtAni/{0}.asset");
+    EXPECT_EQ(value("VeskRichText.getBundle"), "nil");
+    run("VeskRichText.getBundle = function(p) return 'x' end");
+    EXPECT_TRUE(VeskRichText::getBundle.alive());
+    EXPECT_EQ(value("type(VeskRichText.getBundle)"), "function");
+    run("VeskRichText.getBundle = nil");
+    EXPECT_FALSE(VeskRichText::getBundle.alive());
+}
+
+TEST_F(RichTextLinks, AGetBundleErrorReachesTheWriterOfText) {
+    run("VeskRichText.getBundle = function(p) error('no bundle for ' .. p) end");
+    EXPECT_NE(
+        errorOf("w.text = '<emote=001>'").find("no bundle for Assets/ArtRes/UI/Emote/i001.png"),
+        std::string::npos);
+    run("VeskRichText.getBundle = nil");
+}
+
+}  // namespace
+}  // namespace keel::test
