@@ -6,8 +6,14 @@
 
 #include <string>
 
+#include "platform/device/device.h"
+#include "platform/scene/world.h"
 #include "platform/text/utf16.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "rich_text/built_in_rich_text_font.h"
+#include "rich_text/typewriter.h"
+#include "rich_text/vesk_rich_text.h"
 #include "rich_text/vesk_rich_text_layout.h"
 #include "rich_text/vesk_rich_text_parser.h"
 
@@ -75,3 +81,34 @@ static void BM_ParseOnly(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParseOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One typewriter step half-way through typing a chat log into a widget: the
+// text tween's next text, written to the widget, which parses and lays it
+// out again. Tiny steps keep the typed length near half of the log.
+static void BM_TypewriterStep(benchmark::State& state) {
+    const auto units = static_cast<std::size_t>(state.range(0));
+    const std::string end = keel::platform::toUtf8(chatLog(units));
+    keel::platform::Device::current().screenWidth = 800;
+    keel::platform::Device::current().screenHeight = 600;
+    keel::platform::World world;
+    keel::platform::SceneObject& canvas = world.createObject("canvas");
+    canvas.addComponent<keel::platform::Canvas>();
+    keel::platform::SceneObject& object = world.createObject("rich", &canvas);
+    auto& widget = object.addComponent<keel::VeskRichText>();
+    keel::platform::RectTransform::of(object)->setSizeDelta({400, 600});
+    keel::BuiltInRichTextFont font("bench font");
+    widget.m_Font = &font;
+    widget.m_MaxChars = static_cast<std::int32_t>(units);
+    widget.m_VerticalOverflow = keel::VeskRichTextLayout::VerticalOverflow::Overflow;
+    world.step(0.02);
+    keel::typewrite(widget, end, 1000.0f);
+    world.step(500.0);
+    for (auto _ : state) {
+        world.step(1e-6);
+        benchmark::DoNotOptimize(widget.text().size());
+    }
+    state.counters["per_char"] = benchmark::Counter(
+        static_cast<double>(units) / 2.0,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TypewriterStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

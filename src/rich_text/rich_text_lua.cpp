@@ -6,6 +6,8 @@
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
+#include "platform/tween/lua/tween_lua.h"
+#include "rich_text/typewriter.h"
 #include "rich_text/vesk_rich_text.h"
 
 namespace keel {
@@ -26,6 +28,20 @@ template <std::string* Format>
 void formatVariable(platform::ClassBinder<VeskRichText>& binder, const char* name) {
     binder.staticVariable(
         name, [] { return *Format; }, [](std::string value) { *Format = std::move(value); });
+}
+
+// LuaUtils.DOText types into a widget, so it joins the utility library with
+// the widget's registration. A nil end text is an error after the animation
+// mode was turned on, and makes no tween.
+platform::Tween doText(VeskRichText& target, platform::LuaAny endValue, float duration) {
+    if (endValue.type() != LUA_TSTRING) {
+        target.SetAnimation(true);
+        throw platform::LuaError("bad argument #2 to 'LuaUtils.DOText' (string expected, got " +
+                                 std::string(lua_typename(endValue.L, endValue.type())) + ")");
+    }
+    std::size_t size = 0;
+    const char* text = lua_tolstring(endValue.L, endValue.index, &size);
+    return typewrite(target, std::string(text, size), duration);
 }
 
 }  // namespace
@@ -60,6 +76,7 @@ void registerVeskRichText(platform::ClassRegistry& registry) {
                                                                   "animEmotePrefabPathFormat");
     formatVariable<&VeskRichTextPaths::cIconPngPathFormat>(binder, "cIconPngPathFormat");
     formatVariable<&VeskRichTextPaths::aniTextPathFormat>(binder, "aniTextPathFormat");
+    platform::LibraryBinder(registry, "LuaUtils").function<&doText>("DOText");
 }
 
 }  // namespace keel
