@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_folder.h"
+#include "tool_commands.h"
+
+namespace keel::test {
+namespace {
+
+// The start scene: a canvas on an 800 x 600 screen with a 400 x 200 rich
+// text in its middle, and a camera for its clicks. The text's icon comes
+// from the bundle "icons", which the scene depends on.
+const char* const kStartBundle = R"({"dependencies": ["icons"],
+  "assets": {"start.scene.json": {"name": "assets/scenes/start.scene"}}})";
+const char* const kStartScene = R"({"name":"start","objects":[
+  {"name":"GameMgr","components":[{"type":"GameMgr"}]},
+  {"name":"events","components":[{"type":"EventSystem"}]},
+  {"name":"UICamera","components":[{"type":"Camera"}]},
+  {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+    {"name":"rich","components":[
+      {"type":"RectTransform","fields":{"sizeDelta":[400,200]}},
+      {"type":"VeskRichText"}]}]}]})";
+const char* const kIcons = R"({"assets": {
+  "atlas.png": {"type": "texture", "width": 64, "height": 64},
+  "gold.png": {"name": "Assets/ArtRes/UI/gold.png", "type": "sprite", "texture": "atlas",
+               "x": 0, "y": 0, "width": 40, "height": 40}}})";
+
+// A click on the link's first letter. The line stands at the top left of the
+// widget: x from -200, y from 100 down to 50 (letters of size 50 span 50
+// units), which is screen (200.., 350..400).
+const char* const kClick = R"([{"frame": 20, "type": "down", "x": 220, "y": 375},
+                               {"frame": 21, "type": "up", "x": 220, "y": 375}])";
+
+const char* const kMain = R"(
+function Main()
+  VeskRichText.getBundle = function(path) return "icons" end
+  local rich = Engine.SceneObject.Find("rich"):GetComponent("VeskRichText")
+  rich.text = "<url=hello>link</url> <icon=gold>"
+  -- A canvas drawn without a camera gives no clicks; the scripts name one.
+  rich:SetClick(function(arg) print("link clicked: " .. arg) end, Engine.SceneObject.Find("UICamera"))
+  Keel.start(function()
+    Keel.waitFrames(40)
+    Engine.Application.Quit(0)
+  end)
+end
+)";
+
+TEST(PlayerRichTextTest, AScriptedClickOnALinkReachesTheScriptsFunction) {
+    TempFolder temp;
+    write(temp.file("src/GameConfig.json"),
+          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    write(temp.file("src/bundles/scenes/start/content.json"), kStartBundle);
+    write(temp.file("src/bundles/scenes/start/start.scene.json"), kStartScene);
+    write(temp.file("src/bundles/icons/content.json"), kIcons);
+    write(temp.file("src/lua/main.lua"), kMain);
+    write(temp.file("click.json"), kClick);
+    CommandResult packed = run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    CommandResult played =
+        run(kPlayer + " --content " + temp.file("content") + " --data " + temp.file("data") +
+            " --screen 800x600 --input " + temp.file("click.json") + " --fps 1000 --frames 400");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_NE(played.output.find("link clicked: hello"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("asset not exit"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
+}
+
+}  // namespace
+}  // namespace keel::test
