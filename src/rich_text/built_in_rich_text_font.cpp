@@ -12,11 +12,6 @@ BuiltInRichTextFont::BuiltInRichTextFont(std::string name, std::size_t atlasCapa
 
 BuiltInRichTextFont::~BuiltInRichTextFont() = default;
 
-BuiltInRichTextFont* BuiltInRichTextFont::GetBuiltinResource(std::string_view name) {
-    static BuiltInRichTextFont arial("Arial.ttf");
-    return name == arial.name() ? &arial : nullptr;
-}
-
 std::uint64_t BuiltInRichTextFont::keyOf(char16_t c, int size, RichTextFontStyle style) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(size)) << 24) |
            (static_cast<std::uint64_t>(style) << 16) | c;

@@ -11,8 +11,9 @@
 
 namespace keel {
 
-// A deterministic font with exact integer metrics, standing in for the
-// platform's dynamic font. For a size s (a = max(s, 0)):
+// A deterministic font with exact integer metrics and a small atlas, for
+// layout tests and benchmarks that need metrics of their own (widgets take
+// the UI layer's font, see UiRichTextFont). For a size s (a = max(s, 0)):
 //   newline, carriage return: advance 0, no extent;
 //   space: advance a/4, tab: advance a, both without extent;
 //   "_": advance a/2, x 0..a/2, y -(a/5) .. -(a/5) + max(1, a/10);
@@ -34,8 +35,6 @@ public:
     explicit BuiltInRichTextFont(std::string name, std::size_t atlasCapacity = 4096);
     ~BuiltInRichTextFont() override;
 
-    // The platform's built-in font of that name ("Arial.ttf"), or none.
-    static BuiltInRichTextFont* GetBuiltinResource(std::string_view name);
 
     void RequestCharactersInTexture(std::u16string_view text, int size,
                                     RichTextFontStyle style) override;

@@ -15,6 +15,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "rich_text/built_in_rich_text_font.h"
+#include "rich_text/ui_rich_text_font.h"
 
 namespace keel {
 namespace {
@@ -73,7 +74,7 @@ void VeskRichText::Awake() {
 
 void VeskRichText::Start() {
     if (!m_Font)
-        m_Font = BuiltInRichTextFont::GetBuiltinResource(kBuiltInFontName);
+        m_Font = UiRichTextFont::builtin(kBuiltInFontName);
     if (!fontListener_) {
         Handle<VeskRichText> self(this);
         fontListener_ = FontTextureRebuiltEvent::subscribe([self](const RichTextFont* font) {
@@ -578,7 +579,7 @@ std::map<std::string, platform::ComponentRegistry::FieldSetter> VeskRichText::sc
         {"m_Font", set([](W& w, const J& v) {
              if (!v.is_string())
                  throw std::invalid_argument("a built-in font name is expected");
-             RichTextFont* font = BuiltInRichTextFont::GetBuiltinResource(v.get<std::string>());
+             RichTextFont* font = UiRichTextFont::builtin(v.get<std::string>());
              if (!font)
                  throw std::invalid_argument("no built-in font of that name");
              w.m_Font = font;

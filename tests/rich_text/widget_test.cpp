@@ -6,6 +6,7 @@
 #include "platform/json/json.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/ui/mesh_builder.h"
+#include "rich_text/ui_rich_text_font.h"
 #include "widget_fixture.h"
 
 namespace keel::test {
@@ -183,12 +184,12 @@ TEST(RichTextWidgetStart, TakesTheBuiltInFontAtItsFirstFrameAndLaysOut) {
     EXPECT_EQ(widget.GetLines(), 0) << "no font before the first frame";
     EXPECT_EQ(widget.font(), nullptr);
     world.step(0.25);
-    EXPECT_EQ(widget.font(), BuiltInRichTextFont::GetBuiltinResource("Arial.ttf"));
+    EXPECT_EQ(widget.font(), UiRichTextFont::builtin("Arial.ttf"));
     EXPECT_EQ(widget.GetLines(), 2) << "100 wide at size 50: hell, then o";
     EXPECT_EQ(widget.mainTexture(), widget.font()->mainTexture());
     EXPECT_TRUE(widget.mainTexture().alive());
     EXPECT_GT(widget.mesh().currentVertCount(), 0);
-    EXPECT_EQ(BuiltInRichTextFont::GetBuiltinResource("Comic.ttf"), nullptr);
+    EXPECT_EQ(UiRichTextFont::builtin("Comic.ttf"), nullptr);
 }
 
 TEST_F(RichTextWidget, PreferredSizeAndLayoutAnswers) {
@@ -271,7 +272,7 @@ TEST(RichTextScene, ADocumentSetsTheStoredFieldsAndSkipsHostileOnes) {
     EXPECT_EQ(w.m_HorizontalOverflow, VeskRichTextLayout::HorizontalOverflow::Overflow);
     EXPECT_EQ(w.m_VerticalOverflow, VeskRichTextLayout::VerticalOverflow::Overflow);
     EXPECT_FALSE(w.enableRichText());
-    EXPECT_EQ(w.font(), BuiltInRichTextFont::GetBuiltinResource("Arial.ttf"));
+    EXPECT_EQ(w.font(), UiRichTextFont::builtin("Arial.ttf"));
     EXPECT_EQ(w.m_OffCharX, 1.0f);
     EXPECT_TRUE(w.m_IsCustomWidthToNewLine);
     EXPECT_EQ(w.m_CustomWidthToNewLine, 70.0f);

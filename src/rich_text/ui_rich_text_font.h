@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/bundle/asset.h"
+#include "platform/ui/font.h"
+#include "rich_text/rich_text_font.h"
+
+namespace keel {
+
+// The UI layer's font as the rich text sees it: the same glyphs, metrics
+// and texture as the UI's texts, and the UI font's texture-rebuilt
+// notification passed on as the rich text's own.
+class UiRichTextFont final : public RichTextFont {
+public:
+    explicit UiRichTextFont(platform::Font& font);
+    ~UiRichTextFont() override;
+    UiRichTextFont(const UiRichTextFont&) = delete;
+    UiRichTextFont& operator=(const UiRichTextFont&) = delete;
+
+    // The platform's built-in font of that name ("Arial.ttf"), or none.
+    static UiRichTextFont* builtin(std::string_view name);
+
+    void RequestCharactersInTexture(std::u16string_view text, int size,
+                                    RichTextFontStyle style) override;
+    GlyphMetrics GetCharacterInfo(char16_t c, int size, RichTextFontStyle style) const override;
+    // The glyph texture, at the size the font's texture has now.
+    platform::Handle<platform::Object> mainTexture() const override;
+
+    platform::Font& font() const { return font_; }
+
+private:
+    platform::Font& font_;
+    mutable std::unique_ptr<platform::TextureAsset> texture_;
+    platform::Font::TextureRebuiltEvent::ListenerId listener_;
+};
+
+}  // namespace keel
