@@ -30,7 +30,10 @@ UiRichTextFont* UiRichTextFont::builtin(std::string_view name) {
     platform::Font* font = platform::Font::builtin(name);
     if (!font)
         return nullptr;
-    // One face per built-in font, kept as long as the font is.
+    // One face per built-in font, kept as long as the font is. The
+    // notification it listens to is made first, so that it goes after the
+    // faces at exit.
+    platform::Font::textureRebuilt();
     static std::map<std::string, std::unique_ptr<UiRichTextFont>, std::less<>> faces;
     auto found = faces.find(name);
     if (found == faces.end())

@@ -61,17 +61,6 @@ VeskRichText::~VeskRichText() {
 
 // ---- lifecycle ----
 
-void VeskRichText::Awake() {
-    Graphic::Awake();
-    // The mesh is filled in the canvas-rebuild phase while the widget is
-    // active and enabled and marked dirty.
-    Handle<VeskRichText> self(this);
-    rebuildHook_ = world().addFrameHook(platform::FramePhase::CanvasRebuild, [self] {
-        if (VeskRichText* w = self.get(); w && w->isActiveAndEnabled() && !w->isDestroying())
-            w->rebuildIfDirty();
-    });
-}
-
 void VeskRichText::Start() {
     if (!m_Font)
         m_Font = UiRichTextFont::builtin(kBuiltInFontName);
@@ -102,14 +91,11 @@ void VeskRichText::OnDestroy() {
         FontTextureRebuiltEvent::unsubscribe(*fontListener_);
         fontListener_.reset();
     }
-    if (rebuildHook_) {
-        world().removeFrameHook(*rebuildHook_);
-        rebuildHook_.reset();
-    }
     ClearAssetGo();
     m_Lines.clear();
     m_AssetDataDict.clear();
     OnClick = {};
+    Graphic::OnDestroy();
 }
 
 void VeskRichText::OnRectTransformDimensionsChange() {

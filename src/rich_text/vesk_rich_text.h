@@ -163,7 +163,6 @@ public:
     std::string m_RefHeightGoName = "VeskRichTextRefHeightGo";
 
 protected:
-    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDestroy() override;
@@ -180,7 +179,6 @@ private:
     void autoSize();
 
     std::optional<FontTextureRebuiltEvent::Id> fontListener_;
-    std::optional<platform::World::HookId> rebuildHook_;
 };
 
 }  // namespace keel
