@@ -233,6 +233,23 @@ TEST_F(MyMoveEffectTest, MissingAndBrokenTemplatesNeverStopTheFlight) {
                   "effect 'bare' has no particle system on its root or first child"}));
 }
 
+TEST_F(MyMoveEffectTest, TrailPathsThatNameNothingAreReportedAndSkipped) {
+    MyMoveEffect& effect = make(R"({"components": [{"type": "MyMoveEffect", "fields": {
+        "trails": ["nobody", "plain"], "hitPrefab": "missing"}}],
+        "children": [{"name": "plain"}]})");
+    ASSERT_EQ(effect.trails.size(), 2u);
+    EXPECT_FALSE(effect.trails[0]);
+    effect.Launch({0, 0, 0}, *target, counter("done"));
+    effect.OnReached();
+    world.step(0.125);
+    EXPECT_EQ(onStage("plain").size(), 1u) << "a trail without a particle system is only moved";
+    EXPECT_EQ(log.errors(),
+              (std::vector<std::string>{
+                  "MyMoveEffect.hitPrefab: no bundle to take the template 'missing' from",
+                  "MyMoveEffect.trails: no object at 'nobody'"}));
+    EXPECT_EQ(number("return done"), 1);
+}
+
 class MyMoveEffectLuaTest : public MyMoveEffectTest {
 protected:
     MyMoveEffectLuaTest() {
