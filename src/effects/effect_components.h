@@ -2,8 +2,9 @@
 
 namespace keel {
 
-// Adds "MyEffect", "MyMultiEffect", "MyBloodEffect" and "MyMoveTarget" to
-// the shared component registry, with their template-set fields.
+// Adds "MyEffect", "MyMultiEffect", "MyBloodEffect", "MyMoveEffect" and
+// "MyMoveTarget" to the shared component registry, with their template-set
+// fields.
 void registerEffectComponents();
 
 }  // namespace keel

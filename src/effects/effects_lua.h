@@ -10,6 +10,8 @@ namespace keel {
 void registerMyEffect(platform::ClassRegistry& registry);
 void registerMyMultiEffect(platform::ClassRegistry& registry);
 void registerMyBloodEffect(platform::ClassRegistry& registry);
+void registerMyMoveEffect(platform::ClassRegistry& registry);
 void registerMyMoveTarget(platform::ClassRegistry& registry);
+void registerSkeletonHelper(platform::ClassRegistry& registry);
 
 }  // namespace keel

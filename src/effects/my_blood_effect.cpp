@@ -38,21 +38,17 @@ void MyBloodEffect::Awake() {
 
 void MyBloodEffect::Start() {
     stretches_.clear();
+    platform::TweenEngine& tweens = platform::TweenEngine::of(world());
     for (const auto& renderer : m_psr) {
-        if (renderer)
-            stretches_.emplace_back(renderer, 0.0f, m_size, m_t);
+        if (!renderer)
+            continue;
+        platform::Tween stretch = tweens.to(0.0f, m_size, m_t, [renderer](float length) {
+            if (platform::ParticleRenderer* r = renderer.get())
+                r->setLengthScale(length);
+        });
+        stretch.setTarget(renderer.get());
+        stretches_.push_back(stretch);
     }
-    stretching_ = !stretches_.empty();
-}
-
-void MyBloodEffect::LateUpdate() {
-    if (!stretching_)
-        return;
-    const auto dt = static_cast<float>(world().clock().deltaTime);
-    bool running = false;
-    for (LengthStretch& stretch : stretches_)
-        running |= stretch.step(dt);
-    stretching_ = running;
 }
 
 std::map<std::string, platform::ComponentRegistry::FieldSetter> MyBloodEffect::sceneFields() {

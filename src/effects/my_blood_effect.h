@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "effects/length_stretch.h"
 #include "platform/fx/particle_renderer.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
+#include "platform/tween/tween_engine.h"
 
 namespace keel {
 
 // Turns its particle renderers to a rotation (Launch) and, from its first
-// frame, stretches their particles from nothing to m_size over m_t seconds
-// of scaled time. Entries of m_psr that are empty or gone are skipped, by
+// frame, stretches their particles from nothing to m_size over m_t seconds:
+// one float tween of the tween engine per renderer, default settings, each
+// step setting the renderer's length scale. Entries of m_psr that are empty or gone are skipped, by
 // Launch and by the stretch alike. It never destroys itself.
 class MyBloodEffect : public platform::Component {
 public:
@@ -34,18 +35,17 @@ public:
     // object with a particle renderer), "m_t", "m_size" (numbers).
     static std::map<std::string, platform::ComponentRegistry::FieldSetter> sceneFields();
 
-    // The running stretches, one per renderer present on the first frame.
-    const std::vector<LengthStretch>& stretches() const { return stretches_; }
+    // The stretch tweens, one per renderer present on the first frame (dead
+    // once done, or once their renderer has gone).
+    const std::vector<platform::Tween>& stretches() const { return stretches_; }
 
 protected:
     void Awake() override;
     void Start() override;
-    void LateUpdate() override;
 
 private:
     std::vector<std::string> rendererPaths_;  // from the document, resolved in Awake
-    std::vector<LengthStretch> stretches_;
-    bool stretching_ = false;
+    std::vector<platform::Tween> stretches_;
 };
 
 }  // namespace keel

@@ -66,9 +66,11 @@ void installScriptClasses() {
     add(kABRef, "ABRef", &registerABRef);
     add(kxxAds, "xxAds", &registerXxAds);
     add(kMyEffect, "MyEffect", &registerMyEffect);
+    add(kMyMoveEffect, "MyMoveEffect", &registerMyMoveEffect);
     add(kMyMultiEffect, "MyMultiEffect", &registerMyMultiEffect);
     add(kMyBloodEffect, "MyBloodEffect", &registerMyBloodEffect);
     add(kMyMoveTarget, "MyMoveTarget", &registerMyMoveTarget);
+    add(kSkeletonHelper, "SkeletonHelper", &registerSkeletonHelper);
     add(kVeskRichText, "VeskRichText", &registerVeskRichText);
     ScriptClasses& classes = ScriptClasses::shared();
     classes.add(kTweenModule, "Tween", &platform::registerTweenModule);

@@ -18,6 +18,7 @@
 #include "platform/lua/modules/engine_module.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/world.h"
+#include "platform/tween/lua/tween_lua.h"
 #include "support/lua_script_helpers.h"
 
 namespace keel::test {
@@ -37,6 +38,9 @@ protected:
         registerMyMultiEffect(vm.classes());
         registerMyBloodEffect(vm.classes());
         registerMyMoveTarget(vm.classes());
+        registerMyMoveEffect(vm.classes());
+        registerSkeletonHelper(vm.classes());
+        platform::registerTweenModule(vm);
         platform::registerEngineModule(vm);
         const platform::LuaCallResult started = platform::startPrelude(vm);
         EXPECT_TRUE(started.ok()) << started.error;

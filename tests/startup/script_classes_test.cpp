@@ -55,9 +55,11 @@ TEST(ScriptClassesInstall, ListsTheClassesInTheirGlobalOrderOnce) {
                                               "ABRef",
                                               "MyEffect",
                                               "xxAds",
+                                              "MyMoveEffect",
                                               "MyMultiEffect",
                                               "MyBloodEffect",
                                               "MyMoveTarget",
+                                              "SkeletonHelper",
                                               "VeskRichText"};
     const std::vector<std::string> modules = {"Tween",          "Engine",        "Engine.Render",
                                               "Engine.Physics", "Engine.Events", "Skeleton",

@@ -142,11 +142,6 @@ void AnimationState::update(double delta) {
 
 // ---- renderer -------------------------------------------------------------------
 
-float SkeletonMaterial::getFloat(const std::string& parameter) const {
-    auto found = floats_.find(parameter);
-    return found == floats_.end() ? 0.0f : found->second;
-}
-
 void SkeletonRenderer::setSharedMaterials(
     std::vector<std::shared_ptr<SkeletonMaterial>> materials) {
     shared_ = std::move(materials);
@@ -158,8 +153,7 @@ const std::vector<std::shared_ptr<SkeletonMaterial>>& SkeletonRenderer::material
     if (!instanced_) {
         instances_.clear();
         for (const auto& material : shared_) {
-            instances_.push_back(material ? std::make_shared<SkeletonMaterial>(*material)
-                                          : nullptr);
+            instances_.push_back(material ? material->instanceCopy() : nullptr);
         }
         instanced_ = true;
     }

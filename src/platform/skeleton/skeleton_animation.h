@@ -9,6 +9,7 @@
 
 #include "platform/events/engine_event.h"
 #include "platform/json/json.h"
+#include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"
 #include "platform/skeleton/animation_event.h"
@@ -109,26 +110,13 @@ private:
     std::vector<Pending> pendingBuffer_;
 };
 
-// A material with named float parameters, as skeleton renderers use them.
-class SkeletonMaterial {
-public:
-    explicit SkeletonMaterial(std::string name = {}) : name_(std::move(name)) {}
-
-    const std::string& name() const { return name_; }
-    void setFloat(const std::string& parameter, float value) { floats_[parameter] = value; }
-    // 0 for a parameter never set.
-    float getFloat(const std::string& parameter) const;
-    bool hasFloat(const std::string& parameter) const { return floats_.count(parameter) != 0; }
-
-private:
-    std::string name_;
-    std::map<std::string, float> floats_;
-};
+// Skeleton renderers draw with the render module's materials.
+using SkeletonMaterial = Material;
 
 // The mesh renderer of a skeleton: sorting layer and order, and its
 // materials. Renderers may share materials; materials() gives this
-// renderer's own copies, made on first use, so that a change to them shows
-// on this renderer only.
+// renderer's own copies (Material::instanceCopy), made on first use, so that
+// a change to them shows on this renderer only.
 class SkeletonRenderer : public Component {
 public:
     std::string typeName() const override { return "SkeletonRenderer"; }

@@ -7,9 +7,13 @@
 #include "platform/bundle/asset.h"
 #include "platform/bundle/asset_bundle.h"
 #include "platform/bundle/bundle_manifest.h"
+#include "platform/json/json_limits.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/modules/asset_type_value.h"
 #include "platform/lua/modules/engine_module_parts.h"
+#include "platform/scene/scene_object.h"
+#include "platform/scene/scene_template.h"
+#include "platform/scene/world.h"
 
 namespace keel::platform {
 
@@ -124,6 +128,26 @@ void registerAssetClasses(ClassRegistry& registry) {
         });
 }
 
+// A copy of the bundle's template asset under parent (none: a root), its
+// template fields naming other templates of the same bundle.
+SceneObject& instantiateTemplate(AssetBundle& bundle, const std::string& name,
+                                 SceneObject* parent) {
+    const Handle<TemplateAsset> asset = bundle.loadAsset<TemplateAsset>(name);
+    if (!asset)
+        throw LuaError("no template '" + name + "' in bundle '" + bundle.name() + "'");
+    std::string error;
+    std::optional<Json> tree = parseJsonBounded(asset->json(), &error);
+    if (!tree)
+        throw LuaError("template '" + name + "' is unreadable: " + error);
+    const auto made = SceneTemplate::fromTree(std::move(*tree), asset->name(),
+                                              BuildContext{Handle<Object>(&bundle)});
+    World& world = parent ? parent->world() : currentWorld();
+    SceneObject* copy = made ? made->instantiate(world, parent) : nullptr;
+    if (!copy)
+        throw LuaError("template '" + name + "' could not be built (see the log)");
+    return *copy;
+}
+
 void registerAssetBundle(ClassRegistry& registry) {
     ClassBinder<AssetBundle>(registry, "Engine.AssetBundle")
         .base<Object>()
@@ -135,6 +159,14 @@ void registerAssetBundle(ClassRegistry& registry) {
                           [](AssetBundle& b, const std::string& name, AssetType type) {
                               return b.loadAsset(name, type);
                           }))
+        .method("Instantiate", overloads(
+                                   [](AssetBundle& b, const std::string& name) -> SceneObject& {
+                                       return instantiateTemplate(b, name, nullptr);
+                                   },
+                                   [](AssetBundle& b, const std::string& name,
+                                      SceneObject* parent) -> SceneObject& {
+                                       return instantiateTemplate(b, name, parent);
+                                   }))
         .method("GetAllAssetNames", [](AssetBundle& b) { return b.assetNames(); })
         .method("GetAllScenePaths", [](AssetBundle& b) { return b.sceneNames(); })
         .method("Unload", [](AssetBundle& b,
