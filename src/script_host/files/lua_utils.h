@@ -21,8 +21,8 @@ struct ToggleEvent;
 
 namespace keel {
 
-// The scripts' utility library: file operations and value operations on byte
-// arrays and 32-bit integers.
+// The scripts' utility library: file operations, value operations on byte
+// arrays and 32-bit integers, and setting a UI control's value silently.
 //
 // File operations: paths are UTF-8 texts used as given: no trimming, no
 // normalisation, and "/" is the only folder separator looked for. Every store the
