@@ -4,6 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/lua/engine_base.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 #include "script_host/lua_const.h"
@@ -55,6 +56,7 @@ bool LuaStart::Init() {
     lua_settop(luaState->state(), 0);
     const auto began = std::chrono::steady_clock::now();
     platform::registerEngineBaseClasses(luaState->classes());
+    platform::registerUiBaseClasses(luaState->classes());
     ScriptClasses::shared().registerAll(*luaState);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     LuaDebugLog::write("Register lua type cost time: " + std::to_string(took.count()));

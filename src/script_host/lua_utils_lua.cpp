@@ -5,12 +5,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/device/device.h"
 #include "platform/java/java_environment.h"
 #include "platform/lua/lua_class.h"
 #include "platform/scene/scene_object.h"
+#include "platform/ui/controls.h"
 #include "platform/video/video_player.h"
 #include "script_host/files/lua_buffer.h"
 #include "script_host/files/lua_utils.h"
@@ -170,12 +172,26 @@ void registerValueOperations(platform::LibraryBinder& lib) {
         .function<&LuaUtils::Rand>("Rand");
 }
 
+// The forms are tried in this order; a nil control fits none, so it is a Lua
+// error before anything changes.
+void registerControlOperations(platform::LibraryBinder& lib) {
+    lib.function(
+        "SetValue",
+        platform::overloads(
+            [](platform::Slider& instance, float value) { LuaUtils::SetValue(instance, value); },
+            [](platform::Toggle& instance, bool value) { LuaUtils::SetValue(instance, value); },
+            [](platform::InputField& input, std::string val) {
+                LuaUtils::SetValue(input, std::move(val));
+            }));
+}
+
 }  // namespace
 
 void registerLuaUtils(platform::ClassRegistry& registry) {
     platform::LibraryBinder lib(registry, "LuaUtils");
     registerFileOperations(lib);
     registerValueOperations(lib);
+    registerControlOperations(lib);
     registerVideoOperations(lib);
     registerIdleOperations(lib);
 }

@@ -1,6 +1,7 @@
 #include "startup/app_runner.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "bundles/bundle_components.h"
 #include "effects/effect_components.h"
@@ -20,6 +21,7 @@
 #include "rich_text/vesk_rich_text.h"
 #include "script_host/events/events_lua.h"
 #include "sound/sound_components.h"
+#include "sound/ui_sound_controls.h"
 #include "startup/frame_pacer.h"
 #include "startup/game_mgr.h"
 #include "startup/launch.h"
@@ -60,7 +62,7 @@ void registerFrameworkComponents() {
     registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
     registerBundleComponents();
     registerUiAdaptComponents();
-    registerSoundComponents();
+    registerSoundComponents(std::make_shared<UILayerControlEvents>());
     registerEventComponentTypes();
     platform::registerFxComponents();
     registerEffectComponents();

@@ -24,7 +24,7 @@ platform::Object* EngineObjectArray::at(std::int32_t index) const {
 
 void EngineObjectArray::set(std::int32_t index, platform::Object* object) {
     const std::size_t at = checked(index);
-    if (object && kind_ == Elements::Texts && !isTextComponent(*object))
+    if (object && kind_ == Elements::Texts && !dynamic_cast<const platform::Text*>(object))
         throw std::invalid_argument("an array of texts takes text components only");
     items_[at] = object;
 }
@@ -74,7 +74,7 @@ void UIBinding::Awake() {
         for (const SceneRef& ref : refs) {
             platform::Object* found = resolve(ref, sceneObject());
             if (found && array.kind() == EngineObjectArray::Elements::Texts &&
-                !isTextComponent(*found))
+                !dynamic_cast<const platform::Text*>(found))
                 found = nullptr;
             if (!found && !ref.empty()) {
                 platform::logError("UIBinding on '" + sceneObject().name() + "': " + field +
@@ -91,7 +91,7 @@ void UIBinding::Awake() {
 
 // ---- UWPInput ----------------------------------------------------------------
 
-void UWPInput::OpenInput(TextComponent* Label, std::int32_t maxlen) {
+void UWPInput::OpenInput(platform::Text* Label, std::int32_t maxlen) {
     (void)Label;
     (void)maxlen;
 }

@@ -11,8 +11,8 @@
 #include "platform/scene/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/mesh_builder.h"
+#include "platform/ui/text.h"
 #include "ui_adapt/scene_refs.h"
-#include "ui_adapt/ui_layer_adapters.h"
 
 namespace keel {
 
@@ -82,7 +82,7 @@ protected:
 class UWPInput {
 public:
     UWPInput() = default;
-    static void OpenInput(TextComponent* Label, std::int32_t maxlen);
+    static void OpenInput(platform::Text* Label, std::int32_t maxlen);
 };
 
 // Colours every vertex of its graphic's mesh by its local height, from

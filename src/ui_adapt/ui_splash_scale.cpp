@@ -2,8 +2,8 @@
 
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas_scaler.h"
+#include "platform/ui/image.h"
 #include "ui_adapt/aspect.h"
-#include "ui_adapt/ui_layer_adapters.h"
 
 namespace keel {
 
@@ -12,9 +12,11 @@ void UISplashScale::Awake() {
     sx = scale.x;
     sy = scale.y;
     sz = scale.z;
-    if (const platform::TextureAsset* texture = rawImageTexture(sceneObject())) {
-        w = static_cast<float>(texture->width());
-        h = static_cast<float>(texture->height());
+    // The raw image on the object itself, not on its parents.
+    if (const auto* image = sceneObject().getComponent<platform::RawImage>()) {
+        const platform::Vec2 size = image->textureSize();
+        w = size.x;
+        h = size.y;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 #include "tool_commands.h"
@@ -12,7 +13,8 @@ namespace {
 // object of their own and bind tables to them, played by keel-player.
 class PlayerEventsTest : public ::testing::Test {
 protected:
-    CommandResult packAndPlay(const std::string& mainLua, int frames) {
+    CommandResult packAndPlay(const std::string& mainLua, int frames,
+                              const std::string& arguments = "") {
         write(temp_.file("src/GameConfig.json"),
               R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
         write(temp_.file("src/lua/main.lua"), mainLua);
@@ -20,7 +22,13 @@ protected:
             run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
         EXPECT_EQ(packed.exitCode, 0) << packed.output;
         return run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames));
+                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames) +
+                   (arguments.empty() ? "" : " " + arguments));
+    }
+
+    std::string inputFile(const std::string& json) {
+        write(temp_.file("input.json"), json);
+        return temp_.file("input.json");
     }
 
     TempFolder temp_;
@@ -65,6 +73,57 @@ end
         if (found != std::string::npos)
             at = found;
     }
+    EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
+}
+
+TEST_F(PlayerEventsTest, ATriggerBoundFromLuaReceivesAPressDragAndReleaseFromScriptedInput) {
+    // 640 x 480: the image spans x 220..420 and y 190..290 of the display.
+    const std::string input = inputFile(R"([
+        {"frame": 20, "type": "down", "x": 300, "y": 240},
+        {"frame": 21, "type": "move", "x": 340, "y": 240},
+        {"frame": 22, "type": "move", "x": 380, "y": 250},
+        {"frame": 23, "type": "up", "x": 380, "y": 250}
+    ])");
+    CommandResult played = packAndPlay(R"(
+local Pad = {}
+Pad.__index = Pad
+local function report(name)
+    return function(self, eventData)
+        print(string.format("pad %s at %d,%d dragging %s", name, eventData.position.x,
+                            eventData.position.y, tostring(eventData.dragging)))
+    end
+end
+for _, name in ipairs({"OnPointerDown", "OnPointerUp", "OnPointerClick", "OnBeginDrag",
+                       "OnDrag", "OnEndDrag"}) do
+    Pad[name] = report(name)
+end
+
+function Main()
+    Engine.SceneObject.New('Events'):AddComponent('EventSystem')
+    local canvas = Engine.SceneObject.New('Canvas')
+    canvas:AddComponent('Canvas')
+    local pad = Engine.SceneObject.New('Pad')
+    pad.transform.parent = canvas.transform
+    pad:AddComponent('RectTransform').sizeDelta = Engine.Vector2.New(200, 100)
+    pad:AddComponent('Image')
+    pad:AddComponent('LuaEventTrigger'):Bind(setmetatable({}, Pad))
+end
+)",
+                                       30, "--screen 640x480 --input " + input);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    std::vector<std::string> lines;
+    for (std::size_t at = played.output.find("pad "); at != std::string::npos;
+         at = played.output.find("pad ", at + 1)) {
+        lines.push_back(played.output.substr(at, played.output.find('\n', at) - at));
+    }
+    const std::vector<std::string> expected = {"pad OnPointerDown at 300,240 dragging false",
+                                               "pad OnBeginDrag at 340,240 dragging false",
+                                               "pad OnDrag at 340,240 dragging true",
+                                               "pad OnDrag at 380,250 dragging true",
+                                               "pad OnPointerUp at 380,250 dragging true",
+                                               "pad OnPointerClick at 380,250 dragging true",
+                                               "pad OnEndDrag at 380,250 dragging true"};
+    EXPECT_EQ(lines, expected) << played.output;
     EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
 }
 

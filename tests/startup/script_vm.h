@@ -8,6 +8,7 @@
 #include "platform/lua/engine_base.h"
 #include "platform/lua/lua_value.h"
 #include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "script_host/script_classes.h"
 #include "startup/script_classes_install.h"
 #include "support/lua_script_helpers.h"
@@ -21,6 +22,7 @@ public:
     ScriptVm() {
         installScriptClasses();
         platform::registerEngineBaseClasses(vm.classes());
+        platform::registerUiBaseClasses(vm.classes());
         ScriptClasses::shared().registerAll(vm);
     }
 

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "aspect_fixture.h"
+#include "platform/bundle/asset_bundle.h"
+#include "platform/bundle/bundle_format.h"
 #include "platform/json/json.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_components.h"
 #include "ui_adapt/position_components.h"
 #include "ui_adapt/scale_components.h"
 #include "ui_adapt/size_components.h"
@@ -23,11 +27,6 @@ using platform::Json;
 using platform::SceneObject;
 using platform::Vec3;
 
-class FakeText : public platform::Component {
-public:
-    std::string typeName() const override { return "Text"; }
-};
-
 // The UI layer's own types as this test needs them in documents.
 void registerUiLayerForTheTest() {
     auto& registry = ComponentRegistry::shared();
@@ -39,7 +38,7 @@ void registerUiLayerForTheTest() {
                                   s.referenceResolution = {v[0].get<float>(), v[1].get<float>()};
                               })}});
     registry.add<platform::RectTransform>("RectTransform");
-    registry.add<FakeText>("Text");
+    registry.add<platform::Text>("Text");
 }
 
 class SceneDocuments : public AspectFixture {
@@ -113,7 +112,7 @@ TEST_F(SceneDocuments, HoldEveryComponentWithItsFieldsAndReferences) {
     EXPECT_EQ(binding->getBindings()->at(1), position);
     EXPECT_EQ(binding->getBindings()->at(2), nullptr);
     ASSERT_EQ(binding->getTexts()->length(), 1);
-    EXPECT_EQ(binding->getTexts()->at(0), ui.findChild("Label")->getComponent<FakeText>());
+    EXPECT_EQ(binding->getTexts()->at(0), ui.findChild("Label")->getComponent<platform::Text>());
 
     EXPECT_EQ(panel.getComponent<UIButtonScale2>()->ratio, 0.25f);
     EXPECT_EQ(panel.getComponent<UIFixedScale>()->m_type, 2);
@@ -173,6 +172,27 @@ TEST_F(SceneDocuments, BadFieldsAreLoggedAndTheRestIsBuilt) {
     EXPECT_EQ(ui.getComponent<UI_AutoAspect>()->m_refreshTimes, 1u) << "found by the look-up";
     EXPECT_EQ(ui.getComponent<UIPositionScale>()->ratio, 0.5f);
     EXPECT_EQ(ui.getComponent<UIBinding>()->getTexts()->at(0), nullptr);
+}
+
+TEST_F(SceneDocuments, ASplashScalesByTheTextureItsRawImageTakesFromTheScenesBundle) {
+    platform::registerUiComponents(ComponentRegistry::shared());
+    platform::BundleWriter writer("splash");
+    writer.add("assets/ui/splash.png", platform::AssetType::Texture,
+               platform::TextureAsset::describe(800, 400));
+    platform::BundleLoadResult loaded = platform::AssetBundle::loadFromMemory(writer.build());
+    ASSERT_TRUE(loaded) << loaded.error;
+    const platform::BuildContext context{platform::Handle<platform::Object>(loaded.bundle.get())};
+    const auto roots = platform::SceneBuilder(world, context).buildScene(Json::parse(R"(
+      {"name": "s", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"},
+         {"type": "CanvasScaler", "fields": {"referenceResolution": [800, 600]}}],
+       "children": [{"name": "Splash", "components": [{"type": "RectTransform"},
+         {"type": "RawImage", "fields": {"texture": "assets/ui/splash.png"}},
+         {"type": "UISplashScale"}]}]}]})"));
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    frame();
+    // k = max(800 / 800, 600 / 400) on the reference's own aspect.
+    EXPECT_EQ(roots[0]->findChild("Splash")->transform().localScale, (Vec3{1.5f, 1.5f, 1}));
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "platform/json/json.h"
 #include "platform/scene/component_registry.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "ui_adapt/small_ui_pieces.h"
 #include "ui_adapt/ui_adapt_components.h"
-#include "ui_adapt/ui_layer_adapters.h"
 #include "ui_adapt/ui_splash_scale.h"
 
 namespace keel::test {
@@ -30,7 +30,8 @@ protected:
         SceneObject& object = child("splash");
         object.transform().localScale = base;
         if (texture)
-            object.addComponent<RawImage>().texture = const_cast<platform::TextureAsset*>(texture);
+            object.addComponent<platform::RawImage>().setTexture(
+                const_cast<platform::TextureAsset*>(texture));
         object.addComponent<UISplashScale>();
         return object;
     }
@@ -64,7 +65,8 @@ TEST_F(SplashScale, CoversTheReferenceAndSpreadsOnAWiderDisplay) {
         UiStage own;
         SceneObject& object = own.child("splash");
         object.transform().localScale = row.base;
-        object.addComponent<RawImage>().texture = const_cast<platform::TextureAsset*>(row.texture);
+        object.addComponent<platform::RawImage>().setTexture(
+            const_cast<platform::TextureAsset*>(row.texture));
         object.addComponent<UISplashScale>();
         own.frame();
         EXPECT_FLOAT_EQ(object.transform().localScale.x, row.expected.x);
@@ -87,15 +89,15 @@ TEST_F(SplashScale, WithoutATextureOfSizeOrAScalerNothingChanges) {
     SceneObject& noImage = splash({2, 2, 2}, nullptr);
     SceneObject& zeroSize = child("zero");
     zeroSize.transform().localScale = {2, 2, 2};
-    zeroSize.addComponent<RawImage>().texture = &empty;
+    zeroSize.addComponent<platform::RawImage>().setTexture(&empty);
     zeroSize.addComponent<UISplashScale>();
     SceneObject& noTexture = child("none");
     noTexture.transform().localScale = {2, 2, 2};
-    noTexture.addComponent<RawImage>();
+    noTexture.addComponent<platform::RawImage>();
     noTexture.addComponent<UISplashScale>();
     SceneObject& away = world.createObject("away");  // no canvas scaler above
     away.transform().localScale = {2, 2, 2};
-    away.addComponent<RawImage>().texture = &wide;
+    away.addComponent<platform::RawImage>().setTexture(&wide);
     away.addComponent<UISplashScale>();
     frame();
     for (SceneObject* object : {&noImage, &zeroSize, &noTexture, &away}) {
@@ -186,9 +188,9 @@ TEST_F(Gradient, InterpolatesEachChannelTruncated) {
     gradient(object, R"({"bottomColor": [10, 200, 0, 0], "topColor": [250, 100, 255, 255]})");
     graphic.rebuild();
     // t = 0, 0.5, 1, 0.25, 0.75, 0.625; each channel bottom + (top - bottom) × t, truncated.
-    const std::vector<Color32> expected = {{10, 200, 0, 0},       {130, 150, 127, 127},
-                                           {250, 100, 255, 255},  {70, 175, 63, 63},
-                                           {190, 125, 191, 191},  {160, 137, 159, 159}};
+    const std::vector<Color32> expected = {{10, 200, 0, 0},      {130, 150, 127, 127},
+                                           {250, 100, 255, 255}, {70, 175, 63, 63},
+                                           {190, 125, 191, 191}, {160, 137, 159, 159}};
     EXPECT_EQ(colours(graphic), expected);
 
     gradient(object, R"({})");  // a second one: black to white over the same heights

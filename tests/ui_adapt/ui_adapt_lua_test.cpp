@@ -6,6 +6,7 @@
 #include "platform/lua/engine_base.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "support/lua_script_helpers.h"
 #include "ui_adapt/position_components.h"
 #include "ui_adapt/scale_components.h"
@@ -18,12 +19,6 @@ namespace {
 
 using platform::SceneObject;
 using platform::Vec3;
-
-// A text component as the UI layer would give one.
-class FakeText : public platform::Component {
-public:
-    std::string typeName() const override { return "Text"; }
-};
 
 // The classes registered in a VM the way the script host does, under a root
 // on a wider display (rx 2, ry 1.5).
@@ -46,7 +41,7 @@ protected:
         setGlobal("bg2", item.addComponent<UIBgScale2>());
         sized.addComponent<platform::RectTransform>().setSizeDelta({100, 60});
         setGlobal("size", sized.addComponent<UISizeScale>());
-        setGlobal("label", label.addComponent<FakeText>());
+        setGlobal("label", label.addComponent<platform::Text>());
         setGlobal("binding", binding);
         frame();
     }
@@ -68,6 +63,7 @@ TEST_F(UiAdaptLua, OpenInputDoesNothingAndTakesExactlyTwoArguments) {
     EXPECT_EQ(errorOf("UWPInput.OpenInput(label, 1, 2)"),
               "no overload for method takes '3' arguments");
     EXPECT_NE(errorOf("UWPInput.OpenInput('label', 1)"), "<no error>");
+    EXPECT_NE(errorOf("UWPInput.OpenInput(bg, 1)"), "<no error>") << "a text component only";
 }
 
 TEST_F(UiAdaptLua, RefreshPicksItsFormByTheArgumentCount) {
@@ -108,7 +104,7 @@ TEST_F(UiAdaptLua, ComponentsCompareAsEngineObjectsAndReachTheirObject) {
 
 TEST_F(UiAdaptLua, BindingHandsOutItsArraysThemselves) {
     binding.bindings->assign({&item, item.getComponent<UIBgScale>(), nullptr});
-    binding.texts->assign({label.getComponent<FakeText>()});
+    binding.texts->assign({label.getComponent<platform::Text>()});
     EXPECT_TRUE(truth("rawequal(binding:getBindings(), binding:getBindings())"));
     EXPECT_TRUE(truth("rawequal(binding:getTexts(), binding:getTexts())"));
     EXPECT_EQ(number("return binding:getBindings().Length"), 3);
@@ -119,7 +115,7 @@ TEST_F(UiAdaptLua, BindingHandsOutItsArraysThemselves) {
     EXPECT_EQ(errorOf("return binding:getBindings()[3]"), "array index 3 out of range (length 3)");
 
     run("binding:getBindings()[2] = label");
-    EXPECT_EQ(binding.bindings->at(2), label.getComponent<FakeText>()) << "the same array";
+    EXPECT_EQ(binding.bindings->at(2), label.getComponent<platform::Text>()) << "the same array";
     EXPECT_EQ(errorOf("binding:getTexts()[0] = bg"),
               "an array of texts takes text components only");
     EXPECT_EQ(errorOf("binding:getBindings(1)"), "no overload for method takes '2' arguments");

@@ -42,6 +42,14 @@ public:
         return std::erase_if(listeners_, [&pred](const Entry& e) { return pred(e.tag); });
     }
     void removeAllListeners() { listeners_.clear(); }
+    // Moves every listener, in order, to the end of other's list, where each
+    // gets a new id; this event is left with none.
+    void moveListenersTo(UIEvent& other) {
+        std::vector<Entry> moved = std::move(listeners_);
+        listeners_.clear();
+        for (Entry& e : moved)
+            other.addListener(std::move(e.fn), std::move(e.tag));
+    }
     std::size_t listenerCount() const { return listeners_.size(); }
 
     // Calls every listener present when the call begins; listeners added or
