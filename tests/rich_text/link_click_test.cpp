@@ -6,6 +6,7 @@
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "platform/ui/pointer_events.h"
 #include "rich_text/rich_text_lua.h"
 #include "support/lua_script_helpers.h"
@@ -27,6 +28,7 @@ protected:
         vm.setScriptReader(
             platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
         platform::registerEngineBaseClasses(vm.classes());
+        platform::registerUiBaseClasses(vm.classes());
         registerVeskRichText(vm.classes());
         platform::registerEngineModule(vm);
         const platform::LuaCallResult started = platform::startPrelude(vm);

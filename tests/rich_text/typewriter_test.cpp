@@ -5,6 +5,7 @@
 
 #include "platform/lua/engine_base.h"
 #include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_ui.h"
 #include "platform/tween/lua/tween_lua.h"
 #include "rich_text/rich_text_lua.h"
 #include "rich_text/typewriter.h"
@@ -71,6 +72,7 @@ class TypewriterFromLua : public RichTextWidgetFixture, public LuaScriptHelpers 
 protected:
     TypewriterFromLua() {
         platform::registerEngineBaseClasses(vm.classes());
+        platform::registerUiBaseClasses(vm.classes());
         platform::registerTweenModule(vm);
         registerVeskRichText(vm.classes());
     }
@@ -80,6 +82,7 @@ protected:
 
 TEST_F(TypewriterFromLua, DOTextReturnsAChainableTweenAndRefusesMissingArguments) {
     setGlobal("w", widget);
+    EXPECT_EQ(value("w.raycastTarget"), "true") << "a graphic to scripts";
     EXPECT_EQ(value("type(LuaUtils.DOText(w, 'abc', 0.5))"), "userdata");
     run("LuaUtils.DOText(w, 'xyz', 0.5)");
     frame();
