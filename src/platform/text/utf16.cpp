@@ -36,6 +36,8 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     return cp;
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -53,8 +55,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-}  // namespace
 
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
