@@ -118,7 +118,7 @@ public:
     void CalculateLayoutInputVertical() {}
 
     // The texture the mesh is drawn with: the font's, or none.
-    platform::Handle<platform::Object> mainTexture() const;
+    platform::Handle<platform::Object> mainTexture() const override;
 
     // ---- inline assets ----
     // The bundle name derived from an asset path; none for a path too short
