@@ -32,6 +32,22 @@ platform::Vec3 spread(platform::Vec3 p, const AspectRatios& ratios, float factor
     return p;
 }
 
+// One step of a rule that spreads the base position by the aspect quotient
+// raised to ratio: counts the step when asked, then applies the rule while
+// the root's scaler is usable.
+void spreadByPower(const platform::Component& c, AspectRootLink& link, bool countStep,
+                   platform::Vec3 base, float ratio, bool alongX, bool alongY) {
+    if (!link.root())
+        return;
+    if (countStep)
+        link.countStep();
+    const auto ratios = link.ratiosFor(c);
+    if (!ratios)
+        return;
+    const float factor = std::pow(ratios->quotient(), ratio);
+    setPosition(c, spread(base, *ratios, factor, alongX, alongY));
+}
+
 template <class T>
 platform::ComponentRegistry::FieldSetter ratioField() {
     return platform::ComponentRegistry::field<T>(
@@ -83,15 +99,7 @@ void UIButtonScale2::Update() {
         Resize(true);
 }
 void UIButtonScale2::Resize(bool flag) {
-    if (!link_.root())
-        return;
-    if (flag)
-        link_.countStep();
-    const auto ratios = link_.ratiosFor(*this);
-    if (!ratios)
-        return;
-    const float factor = std::pow(ratios->quotient(), ratio);
-    setPosition(*this, spread({sx, sy, sz}, *ratios, factor, true, true));
+    spreadByPower(*this, link_, flag, {sx, sy, sz}, ratio, true, true);
 }
 
 // ---- UIPositionScale ---------------------------------------------------------
@@ -123,15 +131,7 @@ void UIPositionScale::Update() {
         Resize(true);
 }
 void UIPositionScale::Resize(bool flag) {
-    if (!link_.root())
-        return;
-    if (flag)
-        link_.countStep();
-    const auto ratios = link_.ratiosFor(*this);
-    if (!ratios)
-        return;
-    const float factor = std::pow(ratios->quotient(), ratio);
-    setPosition(*this, spread({sx, sy, sz}, *ratios, factor, m_scaleX, m_scaleY));
+    spreadByPower(*this, link_, flag, {sx, sy, sz}, ratio, m_scaleX, m_scaleY);
 }
 
 }  // namespace keel

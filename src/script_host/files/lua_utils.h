@@ -66,10 +66,7 @@ public:
         explicit SaveBatch(int flushWorkers = 4) : batch_(flushWorkers) {}
         // 0 when the file cannot be written.
         Ticket Stage(const std::string& path, std::span<const std::uint8_t> bytes);
-        std::size_t Pending() const { return batch_.pending(); }
         std::vector<Saved> PlaceFlushed() { return report(batch_.placeFlushed()); }
-        // Waits for every flush and places every staged file.
-        std::vector<Saved> Commit() { return report(batch_.commit()); }
 
     private:
         static std::vector<Saved> report(const std::vector<platform::FileBatch::Outcome>& outcomes);
