@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,5 +37,24 @@ private:
 // used as a fingerprint of the content (not for security).
 Hash128 contentHash(std::span<const std::uint8_t> bytes);
 Hash128 contentHash(std::string_view text);
+
+// contentHash of bytes that arrive in parts: update() with each part in
+// order, then finish() once. Gives the same value as contentHash of the
+// whole. Throws std::runtime_error when the digest cannot be made.
+class ContentHasher {
+public:
+    ContentHasher();
+    ~ContentHasher();
+    ContentHasher(const ContentHasher&) = delete;
+    ContentHasher& operator=(const ContentHasher&) = delete;
+
+    void update(std::span<const std::uint8_t> bytes);
+    // The hash of every byte given so far; the hasher starts over afterwards.
+    Hash128 finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace keel::platform

@@ -37,6 +37,35 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
 bool replaceFileAtomically(const std::string& path, std::string_view text,
                            std::string* error = nullptr);
 
+// A file that is written as its content arrives (a download), under a temp
+// name ".keel-XXXXXX" in a folder. A FileBatch puts it in place; a file
+// never placed is removed when dropped, so a failed or abandoned write
+// leaves nothing behind.
+class IncomingFile {
+public:
+    // A new empty file in folder, which must exist; nullopt with a reason
+    // when it cannot be created.
+    static std::optional<IncomingFile> create(const std::string& folder,
+                                              std::string* error = nullptr);
+    IncomingFile(IncomingFile&& other) noexcept;
+    IncomingFile& operator=(IncomingFile&& other) noexcept;
+    ~IncomingFile();
+
+    // Appends bytes at the end; false with a reason when the write fails
+    // (a full disk): the file then holds an unknown part of them.
+    bool append(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // Bytes appended so far.
+    std::uint64_t size() const;
+    // The temp file's path.
+    const std::string& path() const;
+
+private:
+    friend class FileBatch;
+    struct State;
+    explicit IncomingFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
 // Replaces several files without making the caller wait for the disk.
 // stage() writes each file to a temp file beside it, as replaceFileAtomically
 // does (links are followed, an existing file keeps its mode; a device or pipe
@@ -63,6 +92,11 @@ public:
     // 0, with a reason, when the file cannot be written; nothing of it stays.
     Ticket stage(const std::string& path, std::span<const std::uint8_t> data,
                  std::string* error = nullptr);
+    // As above, with the content of an incoming file. On success the batch
+    // takes the file over (its temp file is renamed into place when it is on
+    // the same file system as path, else copied); on failure file is left as
+    // it was, so that the caller can stage it again later.
+    Ticket stage(const std::string& path, IncomingFile& file, std::string* error = nullptr);
     std::size_t pending() const;
     // The staged files whose flush has finished, each placed or failed, in
     // staging order; the others stay pending. A file never overtakes an

@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/fs/files.h"
@@ -11,6 +14,27 @@
 
 namespace keel::platform {
 
+// Where a request's body goes as it arrives, in place of memory (a download
+// streamed into a file).
+class WebBodySink {
+public:
+    virtual ~WebBodySink() = default;
+    // Takes the next part of the body. False, with a reason, ends the
+    // transfer as a network error with that reason.
+    virtual bool append(std::span<const std::uint8_t> bytes, std::string& error) = 0;
+};
+
+// Bounds that keep one server from holding a request, or the memory and disk
+// behind it, for ever.
+struct WebRequestLimits {
+    // A body larger than this fails, as soon as it is announced or received:
+    // the network error "body larger than N bytes".
+    std::uint64_t maxBodyBytes = 524'288'000;
+    // A request that receives no byte (of headers or body) for this long fails:
+    // the network error "no data received for S s". Counted from the start.
+    std::chrono::milliseconds idleTimeout{30'000};
+};
+
 // A plain GET request. It starts when made and runs on the shared libcurl
 // multi handle, advanced once per frame by the AsyncPump; it is never done
 // when handed out. A transport failure (no connection, a body cut short, an
@@ -18,13 +42,20 @@ namespace keel::platform {
 // the caller reads statusCode(). Destroying a running request aborts it.
 class WebRequest final : public AsyncOperation, public Pollable {
 public:
-    explicit WebRequest(std::string url);
+    explicit WebRequest(std::string url, WebRequestLimits limits = {},
+                        std::shared_ptr<WebBodySink> sink = nullptr);
     ~WebRequest() override;
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;
 
-    static std::unique_ptr<WebRequest> get(std::string url) {
-        return std::make_unique<WebRequest>(std::move(url));
+    static std::unique_ptr<WebRequest> get(std::string url, WebRequestLimits limits = {}) {
+        return std::make_unique<WebRequest>(std::move(url), limits);
+    }
+    // The body goes to sink as it arrives; body() stays empty. The sink may
+    // outlive the request.
+    static std::unique_ptr<WebRequest> get(std::string url, std::shared_ptr<WebBodySink> sink,
+                                           WebRequestLimits limits = {}) {
+        return std::make_unique<WebRequest>(std::move(url), limits, std::move(sink));
     }
 
     bool isDone() const override { return done_; }
@@ -40,6 +71,8 @@ public:
     // The HTTP status of the response; 0 before one arrived.
     long statusCode() const { return statusCode_; }
     const Bytes& body() const { return body_; }
+    // Body bytes received so far, into memory or the sink.
+    std::uint64_t receivedBytes() const { return received_; }
     Bytes takeBody() { return std::move(body_); }
     const std::string& url() const { return url_; }
 
@@ -71,6 +104,9 @@ private:
     std::string pendingError_;  // a failure found at start, reported at the next poll
     long statusCode_ = 0;
     Bytes body_;
+    std::uint64_t received_ = 0;
+    WebRequestLimits limits_;
+    std::shared_ptr<WebBodySink> sink_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
