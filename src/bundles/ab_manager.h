@@ -18,6 +18,7 @@
 #include "platform/scene/object.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/task/task.h"
+#include "storage/res_mgr.h"
 
 namespace keel {
 
@@ -34,8 +35,8 @@ public:
     using FailureHook = std::function<void(const std::string& name, const std::string& reason)>;
 
     static inline platform::Handle<ABManager> Active;
-    static constexpr std::string_view manifest = "ab";
-    static constexpr std::string_view manifest_streaming = "YecnWbxwWwSby";
+    static constexpr std::string_view manifest = ResMgr::savedManifestFile;
+    static constexpr std::string_view manifest_streaming = ResMgr::packagedManifestFile;
 
     std::string typeName() const override { return "ABManager"; }
 

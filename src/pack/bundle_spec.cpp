@@ -46,21 +46,22 @@ bool isValidUtf8(std::string_view text) {
 
 void requireSafeName(std::string_view where, std::string_view what, std::string_view name) {
     const std::string prefix = shownText(where) + ": " + std::string(what) + " " + quotedName(name);
-    if (!ResMgr::IsSafeBundleName(name)) {
+    if (!ResMgr::IsSafeBundlePath(name)) {
         throw PackFailure(prefix +
-                          " is not a safe name (empty, absolute, or holding \"..\", \"\\\" or "
-                          "NUL)");
+                          " is not a safe name (empty, absolute, ending in \"/\", with an empty or "
+                          "\".\" segment, or holding \"..\", \"\\\" or NUL)");
     }
     if (!isValidUtf8(name))
         throw PackFailure(prefix + " is not valid UTF-8");
 }
 
+// The packaged folder's own files are the names the store keeps for itself.
+static_assert(kManifestBundleName == ResMgr::savedManifestFile);
+static_assert(kPackagedManifestFile == ResMgr::packagedManifestFile);
+static_assert(kBuiltinFolder == ResMgr::builtinFolder);
+
 bool isReservedBundleName(std::string_view name) {
-    const std::string lower = platform::lowerAscii(name);
-    const std::string builtin(kBuiltinFolder);
-    return lower == kManifestBundleName || lower == builtin || lower.starts_with(builtin + "/") ||
-           lower == platform::lowerAscii(ResMgr::verFile) ||
-           lower == platform::lowerAscii(kPackagedManifestFile);
+    return ResMgr::IsReservedBundleName(name);
 }
 
 }  // namespace keel::pack

@@ -182,11 +182,13 @@ platform::Task GameMgr::_CheckUpdate(std::string url, int ver) {
     });
     co_await download->StartDowload(std::move(url), ver);
     // The run has ended before its function hears it, so that the function
-    // may begin the next run.
+    // may begin the next run. A failed run is not reported as done: its
+    // function is released uncalled.
     const LuaFunctionRef done = std::move(m_update);
     m_update.release();
     m_download.reset();
-    done.callOrLog(true);
+    if (download->runError().empty())
+        done.callOrLog(true);
 }
 
 bool GameMgr::canRestart() const {

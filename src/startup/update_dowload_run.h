@@ -21,6 +21,7 @@ public:
     int bundlesFetched() const override { return m_dowload.m_finishCount; }
     std::uint64_t bytesStored() const override { return m_dowload.m_storedBytes; }
     const std::string& lastFailure() const override { return m_dowload.m_lastFailure; }
+    const std::string& runError() const override { return m_dowload.runError(); }
 
 private:
     UpdateDowload m_dowload{&ABManager::UpdateManifest};

@@ -66,7 +66,10 @@ void UpdateRunReport::end(double now) {
     const int total = run.bundlesToFetch();
     const std::string rest = " bundles, " + std::to_string(run.bytesStored()) + " bytes, " +
                              seconds(now - began_) + " s";
-    if (fetched >= total)
+    if (!run.runError().empty())
+        platform::logError("update: stopped: " + run.runError() + ": " + std::to_string(fetched) +
+                           " of " + std::to_string(total) + rest);
+    else if (fetched >= total)
         platform::logInfo("update: done: " + std::to_string(fetched) + rest);
     else
         platform::logError("update: stopped: " + std::to_string(fetched) + " of " +

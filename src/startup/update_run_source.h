@@ -27,6 +27,9 @@ public:
     virtual std::uint64_t bytesStored() const = 0;
     // The latest failure, naming its bundle and reason; "" until one happens.
     virtual const std::string& lastFailure() const = 0;
+    // Why the run ended without completing: nothing was switched and the
+    // scripts hear no end. "" while it runs and when it completed.
+    virtual const std::string& runError() const = 0;
 };
 
 }  // namespace keel

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/bundle/asset_names.h"
 #include "platform/log/log.h"
 
 namespace keel {
@@ -54,9 +55,34 @@ void ResMgr::Reset() {
     res_code = defaultScriptKey;
 }
 
+bool ResMgr::IsSafeBundlePath(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    // Splitting at every "/" finds the leading, trailing and doubled ones as
+    // empty segments.
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view segment = name.substr(start, slash - start);
+        if (segment.empty() || segment == ".")
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+bool ResMgr::IsReservedBundleName(std::string_view name) {
+    using platform::lowerAscii;
+    const std::string folded = lowerAscii(name);
+    const std::string builtin(builtinFolder);
+    return folded == savedManifestFile || folded == lowerAscii(verFile) ||
+           folded == lowerAscii(packagedManifestFile) || folded == builtin ||
+           folded.starts_with(builtin + "/");
+}
+
 bool ResMgr::IsSafeBundleName(std::string_view name) {
-    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    return IsSafeBundlePath(name) && !IsReservedBundleName(name);
 }
 
 bool ResMgr::RefuseUnsafe(const std::string& name) {

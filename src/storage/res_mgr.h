@@ -100,8 +100,21 @@ public:
     // closes the packed store.
     static void Reset();
 
-    // False for a name that must never become a path under the download root:
-    // empty, starting with "/", or holding "..", "\" or NUL.
+    // The download root's own files, beside the bundles: the saved manifest
+    // and the packaged manifest's name (with verFile and builtin/).
+    static constexpr std::string_view savedManifestFile = "ab";
+    static constexpr std::string_view packagedManifestFile = "YecnWbxwWwSby";
+    static constexpr std::string_view builtinFolder = "builtin";
+
+    // False for a relative path that must never be joined to a root: empty,
+    // starting with "/", ending in "/", with an empty or "." segment, or
+    // holding "..", "\" or NUL.
+    static bool IsSafeBundlePath(std::string_view name);
+    // True for a name that a root keeps for its own files, ignoring case: the
+    // saved and the packaged manifest, the version table, builtin and below.
+    static bool IsReservedBundleName(std::string_view name);
+    // A name that may become a bundle's path under the download root: a safe
+    // path that no root keeps for itself.
     static bool IsSafeBundleName(std::string_view name);
     // True, with the error line "refused unsafe bundle name: <name>", for a name
     // that IsSafeBundleName refuses. Every bundle name from outside is passed
@@ -156,18 +169,23 @@ public:
     // An envelope holding version-table JSON, opened and read.
     static std::optional<ABVersion> ReadVersionTable(std::span<const std::uint8_t> file,
                                                      std::string* error = nullptr);
+    // True when the packaged root holds bundle str with hash md5.
+    static bool IsPackagedCopy(const std::string& str, const std::string& md5);
     // True when bundle str with hash md5 must be downloaded. A packaged copy with
     // that hash is current: its downloaded copy, if recorded, is removed. Unsafe
     // names are refused (logged, false).
     static bool CheckUpdate(const std::string& str, const std::string& md5);
-    // Records that the download root holds str with hash md5, and writes the table.
-    static void Save(const std::string& str, const std::string& md5);
+    // Records that the download root holds str with hash md5, and writes the
+    // table. When the table cannot be written the record is taken back, so
+    // that the table in memory stays the one on disk, and false is returned.
+    static bool Save(const std::string& str, const std::string& md5);
     // Forgets the downloaded copy of str: every record of the name, and its file.
     // Nothing happens when the name has no downloaded record.
     static void RemoveFromDownload(const std::string& str);
     // Writes s_abv, in an envelope, to DownloadPath + verFile through
     // LuaUtils::SaveFileWithoutFlush, whose failure goes to the disk-full hook.
-    static void SaveDownload();
+    // A failure is also an error line, and false.
+    static bool SaveDownload();
     // Clears the bundle download cache and deletes the download folder of the
     // persistent data folder, ignoring errors. The tables in memory stay.
     static void DoNewPackage();

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
+#include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
 #include "storage/res_mgr.h"
 
@@ -28,11 +30,15 @@ std::optional<ABVersion> ResMgr::ReadVersionTable(std::span<const std::uint8_t> 
     return ABVersion::fromJson(asText(*payload), error);
 }
 
+bool ResMgr::IsPackagedCopy(const std::string& str, const std::string& md5) {
+    const auto packaged = s_streamingVer.find(str);
+    return packaged != s_streamingVer.end() && packaged->second->_md5 == md5;
+}
+
 bool ResMgr::CheckUpdate(const std::string& str, const std::string& md5) {
     if (RefuseUnsafe(str))
         return false;
-    if (const auto packaged = s_streamingVer.find(str);
-        packaged != s_streamingVer.end() && packaged->second->_md5 == md5) {
+    if (IsPackagedCopy(str, md5)) {
         RemoveFromDownload(str);
         return false;
     }
@@ -42,17 +48,23 @@ bool ResMgr::CheckUpdate(const std::string& str, const std::string& md5) {
     return true;
 }
 
-void ResMgr::Save(const std::string& str, const std::string& md5) {
+bool ResMgr::Save(const std::string& str, const std::string& md5) {
     if (RefuseUnsafe(str))
-        return;
+        return false;
     if (const auto found = s_downloadVer.find(str); found != s_downloadVer.end()) {
-        found->second->_md5 = md5;
-    } else {
-        auto record = std::make_shared<ABVersionData>(ABVersionData{str, md5});
-        s_downloadVer.emplace(str, record);
-        s_abv.gds.push_back(std::move(record));
+        const std::string before = std::exchange(found->second->_md5, md5);
+        if (SaveDownload())
+            return true;
+        found->second->_md5 = before;
+        return false;
     }
-    SaveDownload();
+    s_downloadVer.emplace(str, std::make_shared<ABVersionData>(ABVersionData{str, md5}));
+    s_abv.gds.push_back(s_downloadVer.at(str));
+    if (SaveDownload())
+        return true;
+    s_downloadVer.erase(str);
+    s_abv.gds.pop_back();
+    return false;
 }
 
 void ResMgr::RemoveFromDownload(const std::string& str) {
@@ -65,11 +77,17 @@ void ResMgr::RemoveFromDownload(const std::string& str) {
     SaveDownload();
 }
 
-void ResMgr::SaveDownload() {
+bool ResMgr::SaveDownload() {
     const Bytes file = encodeByte(asBytes(s_abv.toJson()), -1);
     // Each bundle is flushed before its record is written; the table itself
     // needs no flush (see SaveFileWithoutFlush), so a download costs one flush.
-    LuaUtils::SaveFileWithoutFlush(DownloadPath + std::string(verFile), file);
+    const std::string path = DownloadPath + std::string(verFile);
+    std::string error;
+    if (LuaUtils::SaveFileWithoutFlush(path, file, &error))
+        return true;
+    platform::logError("cannot write the downloaded version table: " +
+                       (error.empty() ? path : error));
+    return false;
 }
 
 void ResMgr::DoNewPackage() {

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/bundle/asset_bundle.h"
+#include "platform/bundle/hash128.h"
+#include "platform/fs/files.h"
 #include "platform/log/log.h"
 #include "platform/scene/world.h"
 #include "script_host/files/lua_utils.h"
@@ -33,10 +38,75 @@ platform::Handle<platform::BundleManifest> manifestOf(const platform::Bytes& bod
     return manifest;
 }
 
+// A path with every byte but the unreserved ones and "/" written as %XX, so
+// that a bundle name reaches the server as the file name it is.
+std::string percentEncodedPath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                           c == '~' || c == '/';
+        if (plain) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+std::optional<platform::Bytes> savedManifestBody(const std::string& path) {
+    const std::optional<platform::Bytes> file = platform::readWholeFile(path);
+    if (!file)
+        return std::nullopt;
+    return ResMgr::decodeByte(*file);
+}
+
 }  // namespace
 
+// One bundle's body as it arrives: written to a temp file of the download
+// root and hashed on the way.
+class UpdateBody final : public platform::WebBodySink {
+public:
+    static std::shared_ptr<UpdateBody> create(const std::string& folder, std::string& error) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::optional<platform::IncomingFile> file = platform::IncomingFile::create(folder, &error);
+        if (!file)
+            return nullptr;
+        return std::make_shared<UpdateBody>(std::move(*file));
+    }
+
+    explicit UpdateBody(platform::IncomingFile file) : file_(std::move(file)) {}
+
+    bool append(std::span<const std::uint8_t> bytes, std::string& error) override {
+        hasher_.update(bytes);
+        if (file_.append(bytes, &error))
+            return true;
+        writeFailed_ = true;
+        return false;
+    }
+
+    std::string hash() { return hasher_.finish().toString(); }
+    bool writeFailed() const { return writeFailed_; }
+    std::uint64_t size() const { return file_.size(); }
+    platform::IncomingFile& file() { return file_; }
+
+private:
+    platform::IncomingFile file_;
+    platform::ContentHasher hasher_;
+    bool writeFailed_ = false;
+};
+
+UpdateDowload::~UpdateDowload() = default;
+
 std::string UpdateDowload::geturl(const std::string& abname) const {
-    std::string url = m_url + abname;
+    std::string url = m_url + percentEncodedPath(abname);
     if (m_ver > 0)
         url += "?v=" + std::to_string(m_ver);
     return url;
@@ -55,8 +125,35 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
     m_ver = ver;
     platform::Bytes body;
     platform::Handle<platform::BundleManifest> manifest;
+    co_await FetchManifest(body, manifest);
+
+    const bool usable = Decide(*manifest);
+    m_UpdateCount = static_cast<int>(m_updateList.size());
+    m_curindex = 0;
+    m_finishCount = 0;
+    if (!usable) {
+        EndWith("the remote manifest names an unsafe bundle");
+        co_return;
+    }
+    if (m_UpdateCount == 0) {
+        SettleSavedManifest(body, manifest);
+        co_return;
+    }
+
+    for (std::optional<UpdateAB>& slot : m_webReq)
+        slot.reset();
+    m_curProgress = 0;
+    while (m_finishCount < m_UpdateCount && m_runError.empty())
+        co_await platform::NextFrame{};
+    if (m_runError.empty())
+        SaveManifestAndSwitch(body, manifest);
+}
+
+platform::Task UpdateDowload::FetchManifest(platform::Bytes& body,
+                                            platform::Handle<platform::BundleManifest>& manifest) {
     for (;;) {
-        std::unique_ptr<platform::WebRequest> request = platform::WebRequest::get(geturl("ab"));
+        std::unique_ptr<platform::WebRequest> request =
+            platform::WebRequest::get(geturl(std::string(savedManifestName)), requestLimits);
         co_await *request;
         if (request->isNetworkError()) {
             m_lastFailure = "ab : " + request->error();
@@ -69,51 +166,72 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
             body = request->takeBody();
             manifest = manifestOf(body);
             if (manifest)
-                break;
+                co_return;
             m_lastFailure = "ab : no manifest bundle";
             platform::logError("download manifest, but load error.");
         }
         request.reset();
         co_await platform::RealSeconds{retryPause};
     }
-
-    const bool usable = Decide(*manifest);
-    m_UpdateCount = static_cast<int>(m_updateList.size());
-    m_curindex = 0;
-    m_finishCount = 0;
-    if (!usable || m_UpdateCount == 0)
-        co_return;
-
-    for (std::optional<UpdateAB>& slot : m_webReq)
-        slot.reset();
-    m_curProgress = 0;
-    while (m_finishCount < m_UpdateCount)
-        co_await platform::NextFrame{};
-
-    const std::string manifestPath = ResMgr::DownloadPath + std::string(savedManifestName);
-    if (!LuaUtils::SaveFile(manifestPath, ResMgr::encodeByte(body, -1))) {
-        m_lastFailure = "ab : cannot write " + manifestPath;
-        platform::logError("download manifest, but save error; the current manifest stays.");
-        co_return;
-    }
-    if (m_switchManifest)
-        m_switchManifest(manifest);
 }
 
 bool UpdateDowload::Decide(const platform::BundleManifest& manifest) {
     m_updateList.clear();
+    m_remoteNames.clear();
     if (ResMgr::RefuseUnsafe(manifest))
         return false;
+    m_servesPackaged = true;
     for (const std::string& name : manifest.bundleNames()) {
         std::string hash = manifest.hash(name).toString();
+        m_remoteNames.insert(name);
+        m_servesPackaged = m_servesPackaged && ResMgr::IsPackagedCopy(name, hash);
         if (ResMgr::CheckUpdate(name, hash))
             m_updateList.emplace_back(name, std::move(hash));
     }
     return true;
 }
 
+bool UpdateDowload::SettleSavedManifest(const platform::Bytes& body,
+                                        platform::Handle<platform::BundleManifest> manifest) {
+    const std::string path = ResMgr::DownloadPath + std::string(savedManifestName);
+    if (m_servesPackaged) {
+        // Back on the packaged content: a saved manifest would pair the
+        // packaged bundles with another content's hashes and dependencies.
+        if (!LuaUtils::FileExists(path) || LuaUtils::DeleteFile(path))
+            return true;
+        platform::logError("cannot remove the saved manifest " + path);
+        EndWith("the saved manifest cannot be removed");
+        return false;
+    }
+    // Every bundle is current, but the saved manifest may not be the
+    // server's: its save failed in an earlier run.
+    if (savedManifestBody(path) == body)
+        return true;
+    return SaveManifestAndSwitch(body, std::move(manifest));
+}
+
+bool UpdateDowload::SaveManifestAndSwitch(const platform::Bytes& body,
+                                          platform::Handle<platform::BundleManifest> manifest) {
+    const std::string path = ResMgr::DownloadPath + std::string(savedManifestName);
+    std::string error;
+    if (!LuaUtils::SaveFile(path, ResMgr::encodeByte(body, -1), &error)) {
+        m_lastFailure = "ab : " + (error.empty() ? "cannot write " + path : error);
+        platform::logError("download manifest, but save error; the current manifest stays.");
+        EndWith("the manifest cannot be saved");
+        return false;
+    }
+    if (m_switchManifest)
+        m_switchManifest(std::move(manifest));
+    return true;
+}
+
+void UpdateDowload::EndWith(std::string error) {
+    if (m_runError.empty())
+        m_runError = std::move(error);
+}
+
 bool UpdateDowload::Update() {
-    if (m_UpdateCount == 0)
+    if (m_UpdateCount == 0 || !m_runError.empty())
         return false;
     if (m_finishCount >= m_UpdateCount)
         return true;
@@ -139,9 +257,7 @@ void UpdateDowload::FillSlots() {
     for (int index = GetEmptyWWW(); index >= 0 && m_curindex < m_UpdateCount;
          index = GetEmptyWWW()) {
         const UpdateAB& next = m_updateList[static_cast<std::size_t>(m_curindex++)];
-        std::optional<UpdateAB>& slot = m_webReq[static_cast<std::size_t>(index)];
-        slot.emplace(next.m_name, next.m_md5);
-        slot->m_www = platform::WebRequest::get(geturl(slot->m_name));
+        m_webReq[static_cast<std::size_t>(index)].emplace(next.m_name, next.m_md5);
     }
 }
 
@@ -150,55 +266,119 @@ void UpdateDowload::StepSlot(std::optional<UpdateAB>& slot, double now, float& s
     if (!bundle.m_www) {
         if (now < bundle.m_resendAt)
             return;
-        bundle.m_www = platform::WebRequest::get(geturl(bundle.m_name));
+        if (bundle.m_bodyWhole) {
+            Store(slot, now);
+            return;
+        }
+        Send(slot, now);
+        if (!bundle.m_www)
+            return;
     }
     const platform::WebRequest& request = *bundle.m_www;
     if (!request.isDone()) {
         sum += request.downloadProgress();
+    } else if (request.isNetworkError() && bundle.m_body->writeFailed()) {
+        // The disk, not the server, failed: what arrived is lost.
+        NoteStoreFailure(bundle, request.error(), now);
+        bundle.m_www.reset();
+        bundle.m_body.reset();
     } else if (request.isNetworkError()) {
         Fail(slot, request.error(), now);
     } else if (request.statusCode() >= 400) {
         Fail(slot, std::to_string(request.statusCode()), now);
     } else {
-        Stage(slot, now);
+        Received(slot, now);
     }
 }
 
-void UpdateDowload::Stage(std::optional<UpdateAB>& slot, double now) {
-    const std::string path = ResMgr::DownloadPath + slot->m_name;
-    const platform::Bytes& body = slot->m_www->body();
-    const LuaUtils::SaveBatch::Ticket ticket = m_saveBatch.Stage(path, body);
-    if (ticket == 0) {
-        Fail(slot, "cannot write " + path, now);
+void UpdateDowload::Send(std::optional<UpdateAB>& slot, double now) {
+    UpdateAB& bundle = *slot;
+    std::string error;
+    bundle.m_body = UpdateBody::create(ResMgr::DownloadPath, error);
+    if (!bundle.m_body) {
+        NoteStoreFailure(bundle, error, now);
         return;
     }
-    const std::size_t bytes = body.size();
-    slot->m_www.reset();
-    m_flushing.push_back({ticket, std::move(*slot), bytes});
+    bundle.m_www = platform::WebRequest::get(geturl(bundle.m_name), bundle.m_body, requestLimits);
+}
+
+void UpdateDowload::Received(std::optional<UpdateAB>& slot, double now) {
+    UpdateAB& bundle = *slot;
+    const std::string hash = bundle.m_body->hash();
+    if (hash != bundle.m_md5) {
+        Fail(slot, "content hash " + hash + " is not the manifest's " + bundle.m_md5, now);
+        return;
+    }
+    bundle.m_www.reset();
+    bundle.m_bodyWhole = true;
+    Store(slot, now);
+}
+
+void UpdateDowload::Store(std::optional<UpdateAB>& slot, double now) {
+    UpdateAB& bundle = *slot;
+    ClearWayTo(bundle.m_name);
+    const std::string path = ResMgr::DownloadPath + bundle.m_name;
+    const std::size_t bytes = static_cast<std::size_t>(bundle.m_body->size());
+    std::string error;
+    const LuaUtils::SaveBatch::Ticket ticket =
+        m_saveBatch.Stage(path, bundle.m_body->file(), &error);
+    if (ticket == 0) {
+        NoteStoreFailure(bundle, error.empty() ? "cannot write " + path : error, now);
+        return;
+    }
+    bundle.m_body.reset();
+    bundle.m_bodyWhole = false;
+    m_flushing.push_back({ticket, std::move(bundle), bytes});
     slot.reset();
+}
+
+void UpdateDowload::ClearWayTo(const std::string& name) {
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+        const std::string folder = name.substr(0, slash);
+        const std::string path = ResMgr::DownloadPath + folder;
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(path, ec);
+        if (!std::filesystem::exists(status) &&
+            !std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+            return;  // nothing below is in the way either
+        if (std::filesystem::is_directory(status) || m_remoteNames.contains(folder))
+            continue;
+        if (ResMgr::s_downloadVer.contains(folder))
+            ResMgr::RemoveFromDownload(folder);
+        else
+            std::filesystem::remove(path, ec);
+    }
 }
 
 void UpdateDowload::StoreFlushed(double now) {
     if (m_flushing.empty())
         return;
-    for (const LuaUtils::SaveBatch::Saved& saved : m_saveBatch.PlaceFlushed()) {
+    for (const platform::FileBatch::Outcome& outcome : m_saveBatch.PlaceFlushed()) {
         auto it = std::find_if(m_flushing.begin(), m_flushing.end(),
-                               [&](const Flushing& f) { return f.ticket == saved.ticket; });
+                               [&](const Flushing& f) { return f.ticket == outcome.ticket; });
         if (it == m_flushing.end())
             continue;
         Flushing done = std::move(*it);
         m_flushing.erase(it);
-        if (saved.ok) {
+        if (outcome.ok) {
             Record(done.bundle, done.bytes);
-        } else if (NoteFailure(done.bundle,
-                               "cannot write " + ResMgr::DownloadPath + done.bundle.m_name, now)) {
+        } else {
+            // The flush or the rename failed: the body is gone with its temp file.
+            NoteStoreFailure(done.bundle,
+                             outcome.error.empty() ? "cannot write " + outcome.path : outcome.error,
+                             now);
             Requeue(std::move(done.bundle));
         }
     }
 }
 
 void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
-    ResMgr::Save(bundle.m_name, bundle.m_md5);
+    if (!ResMgr::Save(bundle.m_name, bundle.m_md5)) {
+        m_lastFailure = bundle.m_name + " : the downloaded version table cannot be written";
+        EndWith("the downloaded version table cannot be written");
+        return;
+    }
     ++m_finishCount;
     m_storedBytes += bytes;
     platform::logInfo("stored bundle " + bundle.m_name + " (" + std::to_string(bytes) + " bytes)");
@@ -218,6 +398,7 @@ void UpdateDowload::Fail(std::optional<UpdateAB>& slot, const std::string& text,
     // text may belong to the request: note it before the request goes.
     const bool resend = NoteFailure(*slot, text, now);
     slot->m_www.reset();
+    slot->m_body.reset();
     if (!resend)
         slot.reset();
 }
@@ -231,6 +412,18 @@ bool UpdateDowload::NoteFailure(UpdateAB& bundle, const std::string& text, doubl
     ++bundle.m_retry;
     bundle.m_resendAt = now + retryPause;
     return true;
+}
+
+void UpdateDowload::NoteStoreFailure(UpdateAB& bundle, const std::string& text, double now) {
+    m_lastFailure = bundle.m_name + " : " + text;
+    if (!bundle.m_diskFullReported) {
+        bundle.m_diskFullReported = true;
+        LuaUtils::ReportDiskFull();
+    }
+    const double pause = std::min(
+        storePauseLimit, retryPause * std::ldexp(1.0, std::min(bundle.m_storeFailures, 16)));
+    ++bundle.m_storeFailures;
+    bundle.m_resendAt = now + pause;
 }
 
 }  // namespace keel

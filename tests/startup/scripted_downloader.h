@@ -29,9 +29,11 @@ public:
     }
     std::uint64_t bytesStored() const override { return bytes; }
     const std::string& lastFailure() const override { return failure; }
+    const std::string& runError() const override { return error; }
 
     std::string url;
     std::string failure;
+    std::string error;  // set before finish: the run fails
     int ver = -1;
     bool downloading = false;
     bool finish = false;

@@ -65,6 +65,21 @@ TEST(UpdateRunReportTest, FailuresAndAStoppedRunAreErrors) {
                             }));
 }
 
+TEST(UpdateRunReportTest, AFailedRunEndsWithItsReason) {
+    CapturingLogSink log;
+    UpdateRunReport report;
+    auto run = std::make_shared<ScriptedDownloader>();
+    run->fetched = 4;
+    report.observe(run, 0.0);
+    run->error = "the manifest cannot be saved";
+    report.observe(nullptr, 1.0);
+    EXPECT_EQ(
+        log.errors(),
+        (std::vector<std::string>{
+            "update: stopped: the manifest cannot be saved: 4 of 4 bundles, 0 bytes, 1.00 s"}));
+    EXPECT_FALSE(log.contains("update: done: 4 bundles, 0 bytes, 1.00 s"));
+}
+
 TEST(UpdateRunReportTest, ANewRunEndsTheLastOneAndStartsItsOwnCount) {
     CapturingLogSink log;
     UpdateRunReport report;

@@ -178,5 +178,29 @@ end))");
     EXPECT_EQ(GameMgr::Active->download(), nullptr);
 }
 
+// A run that fails (a refused manifest, a table or manifest that cannot be
+// written) switches nothing and is not reported as done; the next run may
+// begin at once.
+TEST_F(UpdateRunTest, AFailedRunSendsNoTrueAndHoldsNoRun) {
+    script("Check('a')");
+    downloader->downloading = true;
+    downloader->value = 1.0f;
+    world().step(0.25);
+    downloader->error = "the manifest cannot be saved";
+    finishRun();
+    for (int i = 0; i < 4; ++i)
+        world().step(0.25);
+    EXPECT_EQ(log.count("a false 1"), 1);
+    EXPECT_FALSE(log.contains("a true nil"));
+
+    auto next = std::make_shared<ScriptedDownloader>();
+    GameMgr::Active->downloaderFactory = [&] { return next; };
+    script("Check('b')");
+    EXPECT_EQ(GameMgr::Active->download(), next.get());
+    next->finish = true;
+    world().step(0.25);
+    EXPECT_EQ(log.count("b true nil"), 1);
+}
+
 }  // namespace
 }  // namespace keel::test

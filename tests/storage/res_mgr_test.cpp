@@ -210,11 +210,22 @@ TEST_F(ResMgrTest, SaveOfNewNameIsListedLast) {
               R"({"gds":[{"_name":"b","_md5":"3"},{"_name":"scenes/a","_md5":"2"}]})");
 }
 
-TEST_F(ResMgrTest, FailedTableWriteCallsDiskFullAndKeepsTheChange) {
-    root.write("data", "a file where the persistent folder should be");
-    ResMgr::Save("a", "1");
-    EXPECT_EQ(diskFullCalls, 1);
+// The table in memory stays the one on disk, so that a later run downloads
+// the bundle again rather than trusting a record that was never written.
+TEST_F(ResMgrTest, FailedTableWriteCallsDiskFullLogsAndTakesTheChangeBack) {
+    ASSERT_TRUE(ResMgr::Save("a", "1"));
+    fs::remove(ResMgr::DownloadPath + "DqznwqKqjhSjw");
+    fs::create_directories(ResMgr::DownloadPath + "DqznwqKqjhSjw");
+
+    EXPECT_FALSE(ResMgr::Save("a", "2"));
+    EXPECT_FALSE(ResMgr::Save("b", "1"));
+    EXPECT_EQ(diskFullCalls, 2);
     EXPECT_EQ(ResMgr::s_downloadVer.at("a")->_md5, "1");
+    EXPECT_FALSE(ResMgr::s_downloadVer.contains("b"));
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"a"});
+    ASSERT_EQ(log.errors().size(), 2u);
+    EXPECT_TRUE(log.errors()[0].starts_with("cannot write the downloaded version table: "))
+        << log.errors()[0];
 }
 
 TEST_F(ResMgrTest, RemoveFromDownloadDropsEveryRecordOfTheNameAndItsFile) {
@@ -287,9 +298,21 @@ TEST(BundleNames, SafeAndUnsafe) {
     for (std::string_view unsafe :
          {std::string_view(""), std::string_view("/etc/x"), std::string_view(".."),
           std::string_view("../x"), std::string_view("a/../../x"), std::string_view("a..b"),
-          std::string_view("a\\b"), std::string_view("a\0b", 3)}) {
+          std::string_view("a\\b"), std::string_view("a\0b", 3), std::string_view("ui/"),
+          std::string_view("a//b"), std::string_view("./a"), std::string_view("a/./b"),
+          std::string_view("a/.")}) {
+        EXPECT_FALSE(ResMgr::IsSafeBundlePath(unsafe)) << unsafe;
         EXPECT_FALSE(ResMgr::IsSafeBundleName(unsafe)) << unsafe;
     }
+    // The download root's own files are safe paths but no bundle's.
+    for (std::string_view reserved :
+         {"ab", "AB", "DqznwqKqjhSjw", "dqznwqkqjhsjw", "YecnWbxwWwSby", "builtin", "builtin/x"}) {
+        EXPECT_TRUE(ResMgr::IsSafeBundlePath(reserved)) << reserved;
+        EXPECT_TRUE(ResMgr::IsReservedBundleName(reserved)) << reserved;
+        EXPECT_FALSE(ResMgr::IsSafeBundleName(reserved)) << reserved;
+    }
+    for (std::string_view named : {"abc", "x/ab", "builtins", "core"})
+        EXPECT_TRUE(ResMgr::IsSafeBundleName(named)) << named;
 }
 
 class UnsafeName : public ResMgrTest, public ::testing::WithParamInterface<std::string> {};

@@ -73,9 +73,11 @@ protected:
             host, watch(downloader_.StartDowload(base.empty() ? server_.baseUrl() : base, ver)));
     }
 
-    platform::Task watch(platform::Task task) {
+    platform::Task watch(platform::Task task) { return endsInto(std::move(task), ended_); }
+
+    static platform::Task endsInto(platform::Task task, bool& ended) {
         co_await std::move(task);
-        ended_ = true;
+        ended = true;
     }
 
     // One frame as the game manager drives it: the world, then one step of the
@@ -152,7 +154,7 @@ TEST_F(UpdateDowloadTest, NothingChangedStoresNothingAndKeepsTheManifest) {
         std::make_shared<ABVersionData>(ABVersionData{"core", hashOf(bodies[0])});
     ResMgr::Save("ui", hashOf(bodies[1]));
     ResMgr::Save("scenes/start", hashOf(bodies[2]));
-    const Bytes savedManifest{1, 2, 3};
+    const Bytes savedManifest = ResMgr::encodeByte(manifestBundle_, -1);
     writeFile(downloaded("ab"), savedManifest);
     const Bytes table = readFile(downloaded(std::string(ResMgr::verFile)));
 
@@ -270,9 +272,13 @@ TEST_F(UpdateDowloadTest, AFailedWriteRecordsNothingAndSwitchesNothingUntilItSuc
     LuaUtils::OnDiskFull = [&] { ++diskFull; };
     startRun();
     ASSERT_TRUE(framesUntil([&] { return downloader_.m_finishCount == 1 && diskFull > 0; }));
-    for (int i = 0; i < 16; ++i)
+    // The store is tried again after 1, 2, 4 and 8 s, each time with the body
+    // that arrived; the scripts hear of it once.
+    for (int i = 0; i < 80; ++i)
         frame();
-    EXPECT_GE(diskFull, 2);  // retried
+    EXPECT_EQ(diskFull, 1);
+    EXPECT_EQ(server_.requestCount("/blocked"), 1u);
+    EXPECT_TRUE(downloader_.m_lastFailure.starts_with("blocked : ")) << downloader_.m_lastFailure;
     EXPECT_FALSE(ended_);
     EXPECT_TRUE(ResMgr::s_downloadVer.contains("ok"));
     EXPECT_FALSE(ResMgr::s_downloadVer.contains("blocked"));
@@ -281,8 +287,14 @@ TEST_F(UpdateDowloadTest, AFailedWriteRecordsNothingAndSwitchesNothingUntilItSuc
     EXPECT_FALSE(fs::exists(downloaded("ab")));
     EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
 
+    // Twenty seconds of failures put the next attempt more than five seconds away.
     fs::remove_all(downloaded("blocked"));
+    const double clearedAt = world.clock().unscaledTime;
     ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_GT(world.clock().unscaledTime - clearedAt, 5.0);
+    EXPECT_EQ(server_.requestCount("/blocked"), 1u);
+    EXPECT_EQ(diskFull, 1);
+    EXPECT_TRUE(downloader_.runError().empty());
     EXPECT_EQ(readFile(downloaded("blocked")), bodies[1]);
     EXPECT_TRUE(ResMgr::s_downloadVer.contains("blocked"));
     EXPECT_NE(ABManager::Active->Manifest(), oldManifest_);
@@ -296,6 +308,22 @@ TEST_F(UpdateDowloadTest, AnUnwritableManifestLeavesTheManagerOnItsManifest) {
     EXPECT_TRUE(ResMgr::s_downloadVer.contains("b"));
     EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
     EXPECT_TRUE(log_.contains("download manifest, but save error; the current manifest stays."));
+    EXPECT_EQ(downloader_.runError(), "the manifest cannot be saved");
+
+    // Every record now has the server's hash, so the next run downloads
+    // nothing; it still saves the manifest and switches to it.
+    fs::remove_all(downloaded("ab"));
+    const std::size_t bundleGets = server_.requestCount("/b");
+    UpdateDowload again{&ABManager::UpdateManifest};
+    bool againEnded = false;
+    world.startTask(host, endsInto(again.StartDowload(server_.baseUrl(), 0), againEnded));
+    ASSERT_TRUE(framesUntil([&] { return againEnded; }));
+    EXPECT_EQ(again.m_UpdateCount, 0);
+    EXPECT_TRUE(again.runError().empty());
+    EXPECT_EQ(server_.requestCount("/b"), bundleGets);
+    EXPECT_EQ(ResMgr::decodeByte(readFile(downloaded("ab"))), manifestBundle_);
+    EXPECT_NE(ABManager::Active->Manifest(), oldManifest_);
+    EXPECT_TRUE(ABManager::Active->Manifest()->contains("b"));
 }
 
 TEST_F(UpdateDowloadTest, ProgressNeverDecreasesAndReachesOne) {
@@ -323,6 +351,7 @@ TEST_F(UpdateDowloadTest, AManifestNamingAnUnsafeBundleIsRefusedWhole) {
     ASSERT_TRUE(framesUntil([&] { return ended_; }));
     frame();
     EXPECT_EQ(log_.count("refused unsafe bundle name: ../evil"), 1);
+    EXPECT_EQ(downloader_.runError(), "the remote manifest names an unsafe bundle");
     EXPECT_EQ(downloader_.m_UpdateCount, 0);
     EXPECT_EQ(server_.requestCount("/fine"), 0u);
     EXPECT_FALSE(fs::exists(downloaded("ab")));
@@ -368,6 +397,127 @@ TEST_F(UpdateDowloadTest, TheManifestIsFetchedAgainEverySecondWithItsErrorLine) 
     for (std::size_t i = 0; i + 1 < updateAnswers_.size() && downloader_.m_UpdateCount == 0; ++i)
         EXPECT_FALSE(updateAnswers_[i]);
     EXPECT_TRUE(fs::exists(downloaded("b")));
+}
+
+// A body is stored only when it is the file the manifest describes.
+TEST_F(UpdateDowloadTest, ABodyWithAnotherHashIsAFailedRequestAndNeverStored) {
+    struct Case {
+        std::string what;
+        std::string served;  // answered with status 200 in place of the bundle
+    };
+    const std::vector<Bytes> bodies = publish({"b"}, 4000);
+    const std::string whole(bodies[0].begin(), bodies[0].end());
+    const std::vector<Case> cases{{"another file", std::string(4000, 'x')},
+                                  {"no bytes", ""},
+                                  {"cut by a proxy", whole.substr(0, 1000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_.serve("/b", c.served);
+        UpdateDowload downloader{&ABManager::UpdateManifest};
+        bool ended = false;
+        world.startTask(host, endsInto(downloader.StartDowload(server_.baseUrl(), 0), ended));
+        const auto step = [&] {
+            world.step(kFrame);
+            downloader.Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        };
+        for (int i = 0; i < 4000 && server_.requestCount("/b") < 2; ++i)
+            step();
+        EXPECT_TRUE(downloader.m_lastFailure.starts_with("b : content hash "))
+            << downloader.m_lastFailure;
+        EXPECT_FALSE(fs::exists(downloaded("b")));
+        EXPECT_FALSE(ResMgr::s_downloadVer.contains("b"));
+        EXPECT_EQ(downloader.m_finishCount, 0);
+
+        server_.remove("/b");  // the folder's true file from now on
+        for (int i = 0; i < 4000 && !ended; ++i)
+            step();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(readFile(downloaded("b")), bodies[0]);
+        ResMgr::RemoveFromDownload("b");
+        server_.clearRequests();
+    }
+    EXPECT_TRUE(log_.errors().empty());
+}
+
+TEST_F(UpdateDowloadTest, AnUnwritableVersionTableEndsTheRunUntilItCanBeWritten) {
+    const std::vector<Bytes> bodies = publish({"b"});
+    fs::create_directories(downloaded(std::string(ResMgr::verFile)) + "/inside");
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_EQ(downloader_.runError(), "the downloaded version table cannot be written");
+    EXPECT_FALSE(updateAnswers_.back());
+    EXPECT_FALSE(ResMgr::s_downloadVer.contains("b"));
+    EXPECT_FALSE(fs::exists(downloaded("ab")));
+    EXPECT_EQ(ABManager::Active->Manifest(), oldManifest_);
+    const std::vector<std::string> errors = log_.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("cannot write the downloaded version table: ")) << errors[0];
+
+    fs::remove_all(downloaded(std::string(ResMgr::verFile)));
+    UpdateDowload again{&ABManager::UpdateManifest};
+    bool againEnded = false;
+    world.startTask(host, endsInto(again.StartDowload(server_.baseUrl(), 0), againEnded));
+    for (int i = 0; i < 4000 && !againEnded; ++i) {
+        world.step(kFrame);
+        again.Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(againEnded);
+    EXPECT_TRUE(again.runError().empty());
+    EXPECT_EQ(ResMgr::s_downloadVer.at("b")->_md5, hashOf(bodies[0]));
+    EXPECT_NE(ABManager::Active->Manifest(), oldManifest_);
+}
+
+// Version N had the bundle "ui"; N+1 has "ui/x" and no "ui".
+TEST_F(UpdateDowloadTest, AStaleFileWhereAFolderMustGoIsRemoved) {
+    const std::vector<Bytes> bodies = publish({"ui/x"});
+    writeFile(downloaded("ui"), Bytes{1, 2, 3});
+    ResMgr::Save("ui", "0123456789abcdef0123456789abcdef");
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_EQ(readFile(downloaded("ui/x")), bodies[0]);
+    EXPECT_FALSE(ResMgr::s_downloadVer.contains("ui"));
+    EXPECT_TRUE(ResMgr::s_downloadVer.contains("ui/x"));
+    EXPECT_TRUE(log_.errors().empty());
+}
+
+// The server went back to the packaged content: the downloaded copies go, and
+// with them the saved manifest that described them.
+TEST_F(UpdateDowloadTest, ARollbackRemovesTheSavedManifestWithTheCopies) {
+    const std::vector<Bytes> bodies = publish({"core", "ui"});
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "core" : "ui";
+        ResMgr::s_streamingVer[name] =
+            std::make_shared<ABVersionData>(ABVersionData{name, hashOf(bodies[i])});
+        writeFile(downloaded(name), Bytes{9});
+        ResMgr::Save(name, "0123456789abcdef0123456789abcdef");
+    }
+    writeFile(downloaded("ab"), ResMgr::encodeByte(Bytes{1, 2, 3}, -1));
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_EQ(downloader_.m_UpdateCount, 0);
+    for (const char* name : {"core", "ui", "ab"})
+        EXPECT_FALSE(fs::exists(downloaded(name))) << name;
+    EXPECT_TRUE(ResMgr::s_downloadVer.empty());
+}
+
+// keel-pack takes these names as they are; the server must see the file names.
+TEST_F(UpdateDowloadTest, BundleNamesArePercentEncodedPerPathSegment) {
+    const std::vector<std::string> names{"p q", "x#y", "r%41", "d/e f?g"};
+    const std::vector<Bytes> bodies = publish(names);
+    startRun(3);
+    EXPECT_EQ(downloader_.geturl("d/e f?g"), server_.baseUrl() + "/d/e%20f%3Fg?v=3");
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(downloader_.runError().empty());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        EXPECT_EQ(server_.requestCount("/" + names[i]), 1u);
+    }
+    EXPECT_EQ(downloader_.m_lastFailure, "");
 }
 
 }  // namespace

@@ -60,9 +60,14 @@ bool prepareFolderOf(const std::string& path) {
 }
 
 bool writeCreatingFolders(const std::string& path, std::span<const std::uint8_t> bytes,
+                          std::string* error,
                           platform::Durability durability = platform::Durability::Flushed) {
-    return prepareFolderOf(path) &&
-           platform::replaceFileAtomically(path, bytes, nullptr, durability);
+    if (!prepareFolderOf(path)) {
+        if (error)
+            *error = "cannot make the folder of " + shown(path);
+        return false;
+    }
+    return platform::replaceFileAtomically(path, bytes, error, durability);
 }
 
 bool copyWithoutOverwrite(const std::string& src, const std::string& dst) {
@@ -137,40 +142,51 @@ bool LuaUtils::SaveFile(const std::string& path, std::string_view text) {
     return SaveFile(path, asBytes(text));
 }
 
-bool LuaUtils::SaveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (guarded([&] { return writeCreatingFolders(path, bytes); }))
+bool LuaUtils::SaveFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+    if (guarded([&] { return writeCreatingFolders(path, bytes, error); }))
         return true;
     return reportFailure();
 }
 
-bool LuaUtils::SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (guarded([&] { return writeCreatingFolders(path, bytes, platform::Durability::Unflushed); }))
+bool LuaUtils::SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes,
+                                    std::string* error) {
+    if (guarded([&] {
+            return writeCreatingFolders(path, bytes, error, platform::Durability::Unflushed);
+        }))
         return true;
     return reportFailure();
+}
+
+void LuaUtils::ReportDiskFull() {
+    reportFailure();
 }
 
 LuaUtils::SaveBatch::Ticket LuaUtils::SaveBatch::Stage(const std::string& path,
-                                                       std::span<const std::uint8_t> bytes) {
+                                                       platform::IncomingFile& file,
+                                                       std::string* error) {
     Ticket ticket = 0;
-    guarded([&] {
-        ticket = prepareFolderOf(path) ? batch_.stage(path, bytes) : 0;
+    const bool staged = guarded([&] {
+        if (!prepareFolderOf(path)) {
+            if (error)
+                *error = "cannot make the folder of " + shown(path);
+            return false;
+        }
+        ticket = batch_.stage(path, file, error);
         return ticket != 0;
     });
-    if (ticket == 0)
-        reportFailure();
-    return ticket;
+    if (!staged && error && error->empty())
+        *error = "cannot write " + shown(path);
+    return staged ? ticket : 0;
 }
 
-std::vector<LuaUtils::SaveBatch::Saved> LuaUtils::SaveBatch::report(
-    const std::vector<platform::FileBatch::Outcome>& outcomes) {
-    std::vector<Saved> saved;
-    saved.reserve(outcomes.size());
-    for (const platform::FileBatch::Outcome& outcome : outcomes) {
-        saved.push_back({outcome.ticket, outcome.ok});
-        if (!outcome.ok)
-            reportFailure();
-    }
-    return saved;
+std::vector<platform::FileBatch::Outcome> LuaUtils::SaveBatch::PlaceFlushed() {
+    std::vector<platform::FileBatch::Outcome> outcomes;
+    guarded([&] {
+        outcomes = batch_.placeFlushed();
+        return true;
+    });
+    return outcomes;
 }
 
 bool LuaUtils::CopyFile(const std::string& src, const std::string& dst) {

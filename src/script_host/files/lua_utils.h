@@ -42,34 +42,36 @@ public:
     // link is written through, and a pipe or device is written directly. A path
     // without "/" fails.
     static bool SaveFile(const std::string& path, std::string_view text);
-    static bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes);
+    static bool SaveFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string* error = nullptr);
     // As the byte form of SaveFile, but the content is not flushed to disk
     // before it is renamed into place: after a power loss the file may read as
     // its old content, empty or short. For the downloaded version table, which
     // is rewritten after every downloaded bundle: an unreadable table starts
     // empty and an old one only makes a bundle download again.
-    static bool SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes);
+    static bool SaveFileWithoutFlush(const std::string& path, std::span<const std::uint8_t> bytes,
+                                     std::string* error = nullptr);
+    // Calls OnDiskFull as a failed SaveFile does: for writers that report a
+    // failure once although they retry it.
+    static void ReportDiskFull();
 
-    // Saves several files without waiting for the disk, for downloads: Stage
-    // writes a file beside its place, creating its missing folders, and starts
-    // flushing it on a worker thread; PlaceFlushed puts every file whose flush
-    // has finished in place. Each file has the guarantees of SaveFile, and each
-    // failed one calls OnDiskFull once.
+    // Saves downloads without waiting for the disk: Stage puts an incoming
+    // file at its path, creating its missing folders, and starts flushing it on
+    // a worker thread; PlaceFlushed puts every file whose flush has finished in
+    // place. Each file has the guarantees of SaveFile. Failures are returned,
+    // not reported to OnDiskFull: the caller retries them and reports once.
     class SaveBatch {
     public:
         using Ticket = platform::FileBatch::Ticket;
-        struct Saved {
-            Ticket ticket;
-            bool ok;
-        };
 
         explicit SaveBatch(int flushWorkers = 4) : batch_(flushWorkers) {}
-        // 0 when the file cannot be written.
-        Ticket Stage(const std::string& path, std::span<const std::uint8_t> bytes);
-        std::vector<Saved> PlaceFlushed() { return report(batch_.placeFlushed()); }
+        // 0, with a reason, when the file cannot be put at path; file is then
+        // left as it was. Otherwise the batch has taken it over.
+        Ticket Stage(const std::string& path, platform::IncomingFile& file,
+                     std::string* error = nullptr);
+        std::vector<platform::FileBatch::Outcome> PlaceFlushed();
 
     private:
-        static std::vector<Saved> report(const std::vector<platform::FileBatch::Outcome>& outcomes);
         platform::FileBatch batch_;
     };
 
