@@ -29,10 +29,40 @@ std::string pathOf(std::string_view target) {
     return std::string(target.substr(0, query));
 }
 
+// RFC 3986 percent-decoding; nullopt for a "%" not followed by two hex digits.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded.push_back(text[i]);
+            continue;
+        }
+        const int high = i + 2 < text.size() ? digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? digit(text[i + 2]) : -1;
+        if (low < 0)
+            return std::nullopt;
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return decoded;
+}
+
 std::string reasonPhrase(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 400:
+            return "Bad Request";
         case 403:
             return "Forbidden";
         case 404:
@@ -189,7 +219,8 @@ std::size_t HttpTestServer::requestCount(std::string_view path) const {
     std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const auto& target : requests_) {
-        if (pathOf(target) == path)
+        const std::string raw = pathOf(target);
+        if (percentDecoded(raw).value_or(raw) == path)
             ++count;
     }
     return count;
@@ -297,7 +328,8 @@ void HttpTestServer::serveConnection(int fd) {
         std::lock_guard lock(mutex_);
         requests_.push_back(target);
     }
-    answer(fd, routeFor(pathOf(target)));
+    const auto path = percentDecoded(pathOf(target));
+    answer(fd, path ? routeFor(*path) : Route{Mode::Answer, 400, "Bad Request", 0});
 }
 
 bool HttpTestServer::readRequestTarget(int fd, std::string& target) {

@@ -19,10 +19,12 @@ namespace keel::test {
 
 // A small HTTP/1.1 server on 127.0.0.1 (a free port picked by the system) for
 // tests. It answers GET requests from a map of path -> response and, for paths
-// not in the map, from an optional folder; anything else is a 404. Every
-// response closes its connection. Each connection is served on its own thread
-// (at most kMaxConnections at once; more are closed at once). The query string
-// is ignored for the look-up but kept in the request log.
+// not in the map, from an optional folder; anything else is a 404. The request
+// path is percent-decoded before the look-up, as a static file server does
+// ("/p%20q" finds "p q"); a malformed escape is a 400. Every response closes
+// its connection. Each connection is served on its own thread (at most
+// kMaxConnections at once; more are closed at once). The query string is
+// ignored for the look-up but kept in the request log.
 //
 // Besides plain answers it can misbehave on purpose: answer any status, cut a
 // body short (announce the full length, send part of it, close), hold a body
@@ -81,7 +83,7 @@ public:
 
     // Every request target received, in order, with its query string.
     std::vector<std::string> requests() const;
-    // Requests for this path (query strings ignored).
+    // Requests for this path (percent-decoded, query strings ignored).
     std::size_t requestCount(std::string_view path) const;
     void clearRequests();
 
