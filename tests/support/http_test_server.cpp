@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -28,10 +29,40 @@ std::string pathOf(std::string_view target) {
     return std::string(target.substr(0, query));
 }
 
+// RFC 3986 percent-decoding; nullopt for a "%" not followed by two hex digits.
+std::optional<std::string> percentDecoded(std::string_view text) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded.push_back(text[i]);
+            continue;
+        }
+        const int high = i + 2 < text.size() ? digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? digit(text[i + 2]) : -1;
+        if (low < 0)
+            return std::nullopt;
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return decoded;
+}
+
 std::string reasonPhrase(int status) {
     switch (status) {
         case 200:
             return "OK";
+        case 400:
+            return "Bad Request";
         case 403:
             return "Forbidden";
         case 404:
@@ -55,10 +86,15 @@ bool sendAll(int fd, std::string_view data) {
     return true;
 }
 
-std::string header(int status, std::size_t contentLength) {
+std::string header(int status, std::uint64_t contentLength) {
     return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
            std::to_string(contentLength) + "\r\nConnection: close\r\n\r\n";
+}
+
+std::string chunkedHeader() {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+           "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
 }
 
 bool safeRelativePath(const std::string& path) {
@@ -148,6 +184,22 @@ void HttpTestServer::stall(const std::string& path) {
     routes_[path] = Route{Mode::Stall, 0, {}, 0};
 }
 
+void HttpTestServer::goSilent(const std::string& path, std::string body, std::size_t sentBytes) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t announced = body.size();
+    routes_[path] = Route{Mode::Silent, 200, std::move(body), sentBytes, announced};
+}
+
+void HttpTestServer::announceLength(const std::string& path, std::uint64_t length) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::Silent, 200, {}, 0, length};
+}
+
+void HttpTestServer::serveEndless(const std::string& path, std::chrono::milliseconds pause) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = Route{Mode::Endless, 200, {}, 0, 0, pause};
+}
+
 void HttpTestServer::remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     routes_.erase(path);
@@ -167,7 +219,8 @@ std::size_t HttpTestServer::requestCount(std::string_view path) const {
     std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const auto& target : requests_) {
-        if (pathOf(target) == path)
+        const std::string raw = pathOf(target);
+        if (percentDecoded(raw).value_or(raw) == path)
             ++count;
     }
     return count;
@@ -271,13 +324,12 @@ void HttpTestServer::serveConnection(int fd) {
     std::string target;
     if (!readRequestTarget(fd, target))
         return;
-    Route route;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(target);
     }
-    route = routeFor(pathOf(target));
-    answer(fd, route);
+    const auto path = percentDecoded(pathOf(target));
+    answer(fd, path ? routeFor(*path) : Route{Mode::Answer, 400, "Bad Request", 0});
 }
 
 bool HttpTestServer::readRequestTarget(int fd, std::string& target) {
@@ -376,6 +428,55 @@ void HttpTestServer::answer(int fd, const Route& route) {
             changed_.wait(lock, [this] { return stopping_; });
             break;
         }
+        case Mode::Silent:
+            if (sendAll(fd, header(route.status, route.announcedBytes)) &&
+                sendAll(fd, body.substr(0, std::min(route.partBytes, body.size())))) {
+                waitForCloseOrStop(fd);
+            }
+            break;
+        case Mode::Endless:
+            if (sendAll(fd, chunkedHeader()))
+                sendEndless(fd, route.pause);
+            break;
+    }
+}
+
+bool HttpTestServer::stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+// stop() shuts every open connection down, which wakes the poll too.
+void HttpTestServer::waitForCloseOrStop(int fd) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    char buffer[512];
+    while (!stopping()) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            return;  // the client went away
+    }
+}
+
+// Ends when a send fails: the client closed the connection, or stop() shut it.
+void HttpTestServer::sendEndless(int fd, std::chrono::milliseconds pause) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", kEndlessChunkBytes);
+    const std::string chunk = size + std::string(kEndlessChunkBytes, 'e') + "\r\n";
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_for(lock, pause, [this] { return stopping_; }))
+                return;
+        }
+        if (!sendAll(fd, chunk))
+            return;
     }
 }
 

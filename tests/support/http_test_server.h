@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +19,19 @@ namespace keel::test {
 
 // A small HTTP/1.1 server on 127.0.0.1 (a free port picked by the system) for
 // tests. It answers GET requests from a map of path -> response and, for paths
-// not in the map, from an optional folder; anything else is a 404. Every
-// response closes its connection. Each connection is served on its own thread
-// (at most kMaxConnections at once; more are closed at once). The query string
-// is ignored for the look-up but kept in the request log.
+// not in the map, from an optional folder; anything else is a 404. The request
+// path is percent-decoded before the look-up, as a static file server does
+// ("/p%20q" finds "p q"); a malformed escape is a 400. Every response closes
+// its connection. Each connection is served on its own thread (at most
+// kMaxConnections at once; more are closed at once). The query string is
+// ignored for the look-up but kept in the request log.
 //
 // Besides plain answers it can misbehave on purpose: answer any status, cut a
 // body short (announce the full length, send part of it, close), hold a body
-// part-way until released, or stall (accept and never answer). Stopping (or
-// destroying) the server wakes and closes every connection and joins every
-// thread.
+// part-way until released, stall (accept and never answer), fall silent after
+// the headers or part of the body, announce a length it never sends, or send
+// a chunked body that never ends. Stopping (or destroying) the server wakes
+// and closes every connection and joins every thread.
 class HttpTestServer {
 public:
     static constexpr std::size_t kMaxConnections = 64;
@@ -55,6 +59,16 @@ public:
     void releaseHeld();
     // Accepts the connection and reads the request, then never answers.
     void stall(const std::string& path);
+    // Announces body.size() bytes, sends the first sentBytes (0: headers
+    // only), then sends nothing more until the client goes away or stop.
+    void goSilent(const std::string& path, std::string body, std::size_t sentBytes);
+    // Announces a body of length bytes, then sends nothing, as goSilent.
+    void announceLength(const std::string& path, std::uint64_t length);
+    // A chunked body without an end: chunks of kEndlessChunkBytes, each after
+    // a pause (none: as fast as the client takes them), until the client goes
+    // away or stop.
+    void serveEndless(const std::string& path, std::chrono::milliseconds pause = {});
+    static constexpr std::size_t kEndlessChunkBytes = 16 * 1024;
     void remove(const std::string& path);
     // Paths not in the map are read from this folder ("" = none). Paths with
     // ".." segments are refused.
@@ -69,7 +83,7 @@ public:
 
     // Every request target received, in order, with its query string.
     std::vector<std::string> requests() const;
-    // Requests for this path (query strings ignored).
+    // Requests for this path (percent-decoded, query strings ignored).
     std::size_t requestCount(std::string_view path) const;
     void clearRequests();
 
@@ -79,12 +93,14 @@ public:
     void stop();
 
 private:
-    enum class Mode { Answer, CutShort, Hold, Stall };
+    enum class Mode { Answer, CutShort, Hold, Stall, Silent, Endless };
     struct Route {
         Mode mode = Mode::Answer;
         int status = 200;
         std::string body;
         std::size_t partBytes = 0;
+        std::uint64_t announcedBytes = 0;   // Silent: the Content-Length sent
+        std::chrono::milliseconds pause{};  // Endless: between chunks
     };
     struct Worker {
         std::thread thread;
@@ -97,7 +113,9 @@ private:
     Route routeFor(const std::string& path);
     Route plainRouteFor(const std::string& path);
     void answer(int fd, const Route& route);
-    void waitUntil(const bool& flag);
+    void waitForCloseOrStop(int fd);
+    void sendEndless(int fd, std::chrono::milliseconds pause);
+    bool stopping() const;
     void reapFinishedWorkers();
 
     int listenFd_ = -1;

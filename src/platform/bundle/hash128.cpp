@@ -7,7 +7,26 @@
 #include <stdexcept>
 
 namespace keel::platform {
-namespace {}  // namespace
+namespace {
+
+[[noreturn]] void digestFailed() {
+    throw std::runtime_error("content hash: MD5 digest failed");
+}
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+struct ContentHasher::State {
+    std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context{EVP_MD_CTX_new()};
+
+    void begin() {
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+            digestFailed();
+    }
+};
 
 std::optional<Hash128> Hash128::parse(std::string_view text) {
     if (text.size() != 32)
@@ -42,13 +61,35 @@ Hash128 contentHash(std::span<const std::uint8_t> bytes) {
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr) != 1 ||
         length != digest.size()) {
-        throw std::runtime_error("content hash: MD5 digest failed");
+        digestFailed();
     }
     return Hash128(digest);
 }
 
 Hash128 contentHash(std::string_view text) {
     return contentHash(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+ContentHasher::ContentHasher() : state_(std::make_unique<State>()) {
+    state_->begin();
+}
+
+ContentHasher::~ContentHasher() = default;
+
+void ContentHasher::update(std::span<const std::uint8_t> bytes) {
+    if (EVP_DigestUpdate(state_->context.get(), bytes.data(), bytes.size()) != 1)
+        digestFailed();
+}
+
+Hash128 ContentHasher::finish() {
+    Hash128::Digest digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->context.get(), digest.data(), &length) != 1 ||
+        length != digest.size()) {
+        digestFailed();
+    }
+    state_->begin();
+    return Hash128(digest);
 }
 
 }  // namespace keel::platform

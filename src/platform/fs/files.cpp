@@ -123,6 +123,7 @@ public:
     }
 
     int fd() const { return fd_.get(); }
+    const std::string& path() const { return path_; }
 
     // Gives the file the mode (and, where allowed, the owner) of the one it replaces.
     void takeAttributesOf(const struct stat& original) {
@@ -265,7 +266,9 @@ bool writeDirectly(const std::string& path, std::span<const std::uint8_t> data,
     return true;
 }
 
-bool copyContent(int from, const std::string& src, TempFile& to, std::string* error) {
+// Copies from the read position to the end in 64 KiB parts.
+bool copyContent(int from, const std::string& src, int to, const std::string& dst,
+                 std::string* error) {
     std::vector<std::uint8_t> buffer(std::size_t{1} << 16);
     for (;;) {
         const ssize_t n = ::read(from, buffer.data(), buffer.size());
@@ -276,9 +279,48 @@ bool copyContent(int from, const std::string& src, TempFile& to, std::string* er
         }
         if (n == 0)
             return true;
-        if (!to.write(std::span(buffer.data(), static_cast<std::size_t>(n)), error))
-            return false;
+        if (!writeAll(to, std::span(buffer.data(), static_cast<std::size_t>(n))))
+            return failWithErrno(error, "cannot write", dst);
     }
+}
+
+bool copyFile(const std::string& src, int to, const std::string& dst, std::string* error) {
+    FileDescriptor from(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    if (from.get() < 0)
+        return failWithErrno(error, "cannot open", src);
+    return copyContent(from.get(), src, to, dst, error);
+}
+
+bool copyFileDirectly(const std::string& src, const std::string& dst, std::string* error) {
+    FileDescriptor to(::open(dst.c_str(), O_WRONLY | O_CLOEXEC));
+    if (to.get() < 0)
+        return failWithErrno(error, "cannot open", dst);
+    if (!copyFile(src, to.get(), dst, error))
+        return false;
+    if (!to.close())
+        return failWithErrno(error, "cannot close", dst);
+    return true;
+}
+
+std::optional<dev_t> folderDevice(const std::string& folder, std::string* error) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        failWithErrno(error, "cannot reach", folder);
+        return std::nullopt;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        fail(error, "not a folder: " + folder);
+        return std::nullopt;
+    }
+    return status.st_dev;
+}
+
+// A temp file beside a target, with the mode of the file it is to replace.
+std::optional<TempFile> tempFileFor(const WriteTarget& target, std::string* error) {
+    auto temp = TempFile::create(folderOf(target.path), error);
+    if (temp && target.kind == WriteTarget::Kind::RegularFile)
+        temp->takeAttributesOf(target.status);
+    return temp;
 }
 
 }  // namespace
@@ -311,17 +353,54 @@ bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t
         return false;
     if (target->kind == WriteTarget::Kind::Direct)
         return writeDirectly(target->path, data, error);
-    auto temp = TempFile::create(folderOf(target->path), error);
+    auto temp = tempFileFor(*target, error);
     if (!temp)
         return false;
-    if (target->kind == WriteTarget::Kind::RegularFile)
-        temp->takeAttributesOf(target->status);
     return temp->write(data, error) && temp->replace(target->path, error, durability);
 }
 
 bool replaceFileAtomically(const std::string& path, std::string_view text, std::string* error) {
     return replaceFileAtomically(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
+}
+
+struct IncomingFile::State {
+    TempFile temp;
+    std::uint64_t size = 0;
+};
+
+std::optional<IncomingFile> IncomingFile::create(const std::string& folder, std::string* error) {
+    if (folder.empty()) {
+        fail(error, "empty folder path");
+        return std::nullopt;
+    }
+    auto temp = TempFile::create(folder, error);
+    if (!temp)
+        return std::nullopt;
+    return IncomingFile(std::make_unique<State>(State{std::move(*temp), 0}));
+}
+
+IncomingFile::IncomingFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+IncomingFile::IncomingFile(IncomingFile&& other) noexcept = default;
+IncomingFile& IncomingFile::operator=(IncomingFile&& other) noexcept = default;
+IncomingFile::~IncomingFile() = default;
+
+bool IncomingFile::append(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (!state_)
+        return fail(error, "the incoming file was handed over");
+    if (!state_->temp.write(bytes, error))
+        return false;
+    state_->size += bytes.size();
+    return true;
+}
+
+std::uint64_t IncomingFile::size() const {
+    return state_ ? state_->size : 0;
+}
+
+const std::string& IncomingFile::path() const {
+    static const std::string none;
+    return state_ ? state_->temp.path() : none;
 }
 
 struct FileBatch::Entries {
@@ -348,6 +427,18 @@ struct FileBatch::Entries {
         }
         entry.temp.reset();
         return outcome;
+    }
+
+    Ticket addWritten(std::string path) {
+        list.push_back({++lastTicket, std::move(path), nullptr, nullptr});
+        return lastTicket;
+    }
+
+    Ticket addFlushing(std::string path, TempFile&& temp) {
+        auto flush = flusher.start(temp.fd());
+        list.push_back({++lastTicket, std::move(path), std::make_unique<TempFile>(std::move(temp)),
+                        std::move(flush)});
+        return lastTicket;
     }
 
     bool overtakes(std::size_t index) const {
@@ -378,24 +469,54 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, std::span<const std:
     const auto target = writeTargetOf(path, error);
     if (!target)
         return 0;
-    const Ticket ticket = ++entries_->lastTicket;
     if (target->kind == WriteTarget::Kind::Direct) {
         if (!writeDirectly(target->path, data, error))
             return 0;
-        entries_->list.push_back({ticket, target->path, nullptr, nullptr});
+        return entries_->addWritten(target->path);
+    }
+    auto temp = tempFileFor(*target, error);
+    if (!temp || !temp->write(data, error))
+        return 0;
+    return entries_->addFlushing(target->path, std::move(*temp));
+}
+
+// Nothing of file changes until every step that can fail has passed.
+FileBatch::Ticket FileBatch::stage(const std::string& path, IncomingFile& file,
+                                   std::string* error) {
+    if (!file.state_) {
+        fail(error, "the incoming file was handed over");
+        return 0;
+    }
+    if (path.empty()) {
+        fail(error, "empty path");
+        return 0;
+    }
+    const auto target = writeTargetOf(path, error);
+    if (!target)
+        return 0;
+    TempFile& incoming = file.state_->temp;
+    if (target->kind == WriteTarget::Kind::Direct) {
+        if (!copyFileDirectly(incoming.path(), target->path, error))
+            return 0;
+        file.state_.reset();
+        return entries_->addWritten(target->path);
+    }
+    const auto targetDevice = folderDevice(folderOf(target->path), error);
+    if (!targetDevice)
+        return 0;
+    if (folderDevice(folderOf(incoming.path()), nullptr) == targetDevice) {
+        // Renamed into place from where it is, once flushed.
+        if (target->kind == WriteTarget::Kind::RegularFile)
+            incoming.takeAttributesOf(target->status);
+        const Ticket ticket = entries_->addFlushing(target->path, std::move(incoming));
+        file.state_.reset();
         return ticket;
     }
-    auto temp = TempFile::create(folderOf(target->path), error);
-    if (!temp)
+    auto copy = tempFileFor(*target, error);
+    if (!copy || !copyFile(incoming.path(), copy->fd(), copy->path(), error))
         return 0;
-    if (target->kind == WriteTarget::Kind::RegularFile)
-        temp->takeAttributesOf(target->status);
-    if (!temp->write(data, error))
-        return 0;
-    auto flush = entries_->flusher.start(temp->fd());
-    entries_->list.push_back(
-        {ticket, target->path, std::make_unique<TempFile>(std::move(*temp)), std::move(flush)});
-    return ticket;
+    file.state_.reset();
+    return entries_->addFlushing(target->path, std::move(*copy));
 }
 
 std::vector<FileBatch::Outcome> FileBatch::placeFlushed() {
@@ -440,7 +561,8 @@ bool copyToNewFile(const std::string& src, const std::string& dst, std::string* 
     if (!temp)
         return false;
     ::fchmod(temp->fd(), source.st_mode & 07777);
-    return copyContent(from.get(), src, *temp, error) && temp->placeAsNew(dst, error);
+    return copyContent(from.get(), src, temp->fd(), temp->path(), error) &&
+           temp->placeAsNew(dst, error);
 }
 
 bool writeToDescriptor(int fd, std::span<const std::uint8_t> data, std::string* error) {

@@ -93,9 +93,11 @@ public:
     Ticket stage(const std::string& path, std::span<const std::uint8_t> data,
                  std::string* error = nullptr);
     // As above, with the content of an incoming file. On success the batch
-    // takes the file over (its temp file is renamed into place when it is on
-    // the same file system as path, else copied); on failure file is left as
-    // it was, so that the caller can stage it again later.
+    // takes the file over: on the same file system as path's folder its temp
+    // file is flushed and renamed into place; elsewhere its content is copied
+    // here, in bounded parts, to a temp file beside path (a device or pipe
+    // gets the content at once). On failure file is left as it was, so that
+    // the caller can stage it again later (or drop it).
     Ticket stage(const std::string& path, IncomingFile& file, std::string* error = nullptr);
     std::size_t pending() const;
     // The staged files whose flush has finished, each placed or failed, in

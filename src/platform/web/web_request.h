@@ -31,15 +31,17 @@ struct WebRequestLimits {
     // the network error "body larger than N bytes".
     std::uint64_t maxBodyBytes = 524'288'000;
     // A request that receives no byte (of headers or body) for this long fails:
-    // the network error "no data received for S s". Counted from the start.
+    // the network error "no data received for S s" (S in seconds, "30",
+    // "0.2"). Counted from the start, then from each byte received.
     std::chrono::milliseconds idleTimeout{30'000};
 };
 
 // A plain GET request. It starts when made and runs on the shared libcurl
 // multi handle, advanced once per frame by the AsyncPump; it is never done
 // when handed out. A transport failure (no connection, a body cut short, an
-// abort) is a network error with a text; an HTTP status of 400 or more is not:
-// the caller reads statusCode(). Destroying a running request aborts it.
+// abort, a body past the limits, a server gone silent) is a network error
+// with a text; an HTTP status of 400 or more is not: the caller reads
+// statusCode(). Destroying a running request aborts it.
 class WebRequest final : public AsyncOperation, public Pollable {
 public:
     explicit WebRequest(std::string url, WebRequestLimits limits = {},
@@ -93,7 +95,13 @@ private:
     void finish(CURLcode result);
     void failLater(std::string text);
     void releaseTransfer();
+    void stop(std::string text);
+    void stopIfIdle();
+    bool takeBodyPart(std::span<const std::uint8_t> part);
     static std::size_t onBodyData(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t onHeaderData(char* data, std::size_t size, std::size_t count, void* self);
+
+    using Clock = std::chrono::steady_clock;
 
     std::string url_;
     std::unique_ptr<CURL, EasyDeleter> easy_;
@@ -107,6 +115,8 @@ private:
     std::uint64_t received_ = 0;
     WebRequestLimits limits_;
     std::shared_ptr<WebBodySink> sink_;
+    Clock::time_point lastData_;  // the start, or the last byte of headers or body
+    std::string failure_;         // why the write callback ended the transfer
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 

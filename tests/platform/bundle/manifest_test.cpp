@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +37,28 @@ TEST(Hash128, TextFormAndParsing) {
           "900150983cd24fb0d6963f7d28e17f7g", " 00150983cd24fb0d6963f7d28e17f72"}) {
         EXPECT_FALSE(Hash128::parse(bad)) << bad;
     }
+}
+
+// Parts of every size around MD5's 64-byte block, so that a part that ends
+// inside a block, on its edge or spans several is hashed in the right order.
+TEST(ContentHasher, PartsHashAsTheWholeAndFinishStartsOver) {
+    std::vector<std::uint8_t> bytes(10'000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 131 + i / 7) & 0xFF);
+    const Hash128 whole = contentHash(bytes);
+    ContentHasher hasher;
+    for (std::size_t part : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                             std::size_t{1000}, bytes.size()}) {
+        SCOPED_TRACE(part);
+        for (std::size_t at = 0; at < bytes.size(); at += part)
+            hasher.update(std::span(bytes).subspan(at, std::min(part, bytes.size() - at)));
+        EXPECT_EQ(hasher.finish(), whole);
+    }
+    EXPECT_EQ(hasher.finish().toString(), "d41d8cd98f00b204e9800998ecf8427e");
+    hasher.update(std::span<const std::uint8_t>());
+    const std::string_view abc = "abc";
+    hasher.update(std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()));
+    EXPECT_EQ(hasher.finish(), contentHash(abc));
 }
 
 // base <- ui <- game, and a cycle a <-> b.

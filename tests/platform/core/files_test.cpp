@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -302,6 +306,202 @@ TEST(FileBatch, RefusesWhatCannotBeWrittenLeavingNothing) {
     if (report) {
         EXPECT_EQ(*report, "");
     }
+}
+
+// An incoming file in folder with the given parts appended. Throws, so that
+// it also serves inside a tiny-disk check.
+IncomingFile incomingWith(const std::string& folder,
+                          std::initializer_list<std::string_view> parts) {
+    std::string error;
+    auto file = IncomingFile::create(folder, &error);
+    for (std::string_view part : parts)
+        if (file && !file->append(bytesOf(part), &error))
+            file.reset();
+    if (!file)
+        throw std::runtime_error("cannot write an incoming file: " + error);
+    return std::move(*file);
+}
+
+TEST(IncomingFile, IsRenamedIntoASubfolderOnceFlushedAndKeepsTheModeItReplaces) {
+    TempFolder folder;
+    fs::create_directory(folder.file("sub"));
+    const std::string target = folder.write("sub/bundle", "old");
+    ::chmod(target.c_str(), 0640);
+    IncomingFile file = incomingWith(folder.path(), {"new ", "content"});
+    EXPECT_EQ(file.size(), 11u);
+    EXPECT_EQ(fs::path(file.path()).parent_path(), fs::path(folder.path()));
+    EXPECT_TRUE(fs::path(file.path()).filename().string().starts_with(".keel-"));
+
+    FileBatch batch;
+    std::string error;
+    const FileBatch::Ticket ticket = batch.stage(target, file, &error);
+    ASSERT_NE(ticket, 0u) << error;
+    EXPECT_EQ(readText(target), "old");
+
+    const auto placed = batch.commit();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_TRUE(placed[0].ok) << placed[0].error;
+    EXPECT_EQ(placed[0].ticket, ticket);
+    EXPECT_EQ(readText(target), "new content");
+    EXPECT_EQ(modeOf(target), mode_t{0640});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"sub"});
+    EXPECT_EQ(namesIn(folder.file("sub")), std::vector<std::string>{"bundle"});
+}
+
+TEST(IncomingFile, NeverOvertakesAnEarlierFileOfTheSamePath) {
+    TempFolder folder;
+    const std::string path = folder.file("same");
+    FileBatch batch;
+    const FileBatch::Ticket first = batch.stage(path, bytesOf("bytes"));
+    IncomingFile file = incomingWith(folder.path(), {"incoming"});
+    const FileBatch::Ticket second = batch.stage(path, file);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+
+    std::vector<FileBatch::Ticket> order;
+    for (int round = 0; round < 100000 && batch.pending() > 0; ++round)
+        for (const FileBatch::Outcome& outcome : batch.placeFlushed())
+            order.push_back(outcome.ticket);
+    for (const FileBatch::Outcome& outcome : batch.commit())
+        order.push_back(outcome.ticket);
+    EXPECT_EQ(order, (std::vector<FileBatch::Ticket>{first, second}));
+    EXPECT_EQ(readText(path), "incoming");
+}
+
+// A refused stage leaves the file as it was: once the obstacle is gone the
+// same file is staged and placed.
+TEST(IncomingFile, StaysStageableAfterARefusal) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempFolder&)> block, clear;
+        std::string target;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the way",
+         [](const TempFolder& f) { fs::create_directories(f.file("dest/full/x")); },
+         [](const TempFolder& f) { fs::remove_all(f.file("dest/full")); }, "dest/full"},
+        {"a missing folder", [](const TempFolder&) {},
+         [](const TempFolder& f) { fs::create_directories(f.file("dest/later")); }, "dest/later/b"},
+        {"a file where a folder must go", [](const TempFolder& f) { f.write("dest/stale", "x"); },
+         [](const TempFolder& f) {
+             fs::remove(f.file("dest/stale"));
+             fs::create_directory(f.file("dest/stale"));
+         },
+         "dest/stale/b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        c.block(folder);
+        IncomingFile file = incomingWith(folder.path(), {"kept"});
+        const std::string incomingPath = file.path();
+        FileBatch batch;
+        std::string error;
+        EXPECT_EQ(batch.stage(folder.file(c.target), file, &error), 0u);
+        EXPECT_NE(error, "");
+        EXPECT_EQ(batch.pending(), 0u);
+        EXPECT_EQ(file.path(), incomingPath);
+        EXPECT_EQ(readText(incomingPath), "kept");
+        ASSERT_TRUE(file.append(bytesOf(" and more"), &error)) << error;
+
+        c.clear(folder);
+        ASSERT_NE(batch.stage(folder.file(c.target), file, &error), 0u) << error;
+        const auto placed = batch.commit();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_TRUE(placed[0].ok) << placed[0].error;
+        EXPECT_EQ(readText(folder.file(c.target)), "kept and more");
+        EXPECT_FALSE(fs::exists(incomingPath));
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"dest"});
+    }
+}
+
+TEST(IncomingFile, NeverPlacedLeavesNothing) {
+    TempFolder folder;
+    { IncomingFile dropped = incomingWith(folder.path(), {"abandoned"}); }
+    {
+        IncomingFile moved = incomingWith(folder.path(), {"moved"});
+        IncomingFile other = incomingWith(folder.path(), {"replaced"});
+        other = std::move(moved);
+    }
+    {
+        FileBatch batch;
+        IncomingFile staged = incomingWith(folder.path(), {"staged"});
+        ASSERT_NE(batch.stage(folder.file("never"), staged), 0u);
+        std::string error;
+        EXPECT_EQ(batch.stage(folder.file("again"), staged, &error), 0u) << "handed over";
+        EXPECT_FALSE(staged.append(bytesOf("x"), &error));
+    }
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+    std::string error;
+    EXPECT_FALSE(IncomingFile::create(folder.file("missing"), &error));
+    EXPECT_NE(error, "");
+}
+
+TEST(IncomingFile, IsCopiedIntoPipesDirectly) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    IncomingFile file = incomingWith(folder.path(), {"through ", "the pipe"});
+    FileBatch batch;
+    std::string error;
+    ASSERT_NE(batch.stage(fifo, file, &error), 0u) << error;
+    std::array<char, 64> buffer{};
+    const ssize_t n = ::read(reader, buffer.data(), buffer.size());
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer.data(), n > 0 ? static_cast<std::size_t>(n) : 0),
+              "through the pipe");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"pipe"});
+    const auto placed = batch.commit();
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_TRUE(placed[0].ok);
+}
+
+// The tiny disk is a file system of its own: a file coming from elsewhere is
+// copied onto it, and a copy that does not fit leaves the file stageable.
+TEST(IncomingFile, FillsADiskWithAReasonAndIsCopiedAcrossFileSystems) {
+    TempFolder outside;
+    const auto report = test::onTinyDisk(64 * 1024, [&](const std::string& disk) -> std::string {
+        std::string error;
+        {
+            auto full = IncomingFile::create(disk, &error);
+            if (!full)
+                return "no incoming file on the disk: " + error;
+            if (full->append(std::vector<std::uint8_t>(256 * 1024, 1), &error))
+                return "a file larger than the disk was written";
+            if (error.find("No space") == std::string::npos)
+                return "no reason for the full disk: " + error;
+        }
+        if (!namesIn(disk).empty())
+            return "a full incoming file was left behind";
+
+        IncomingFile big = incomingWith(outside.path(), {std::string(256 * 1024, 'b')});
+        FileBatch batch;
+        if (batch.stage(disk + "/big", big, &error) != 0)
+            return "a copy larger than the disk was staged";
+        if (!namesIn(disk).empty() || readText(big.path()).size() != 256 * 1024)
+            return "the refused copy changed something";
+        if (batch.stage(outside.file("big"), big, &error) == 0)
+            return "the refused file cannot be staged elsewhere: " + error;
+
+        IncomingFile small = incomingWith(outside.path(), {"small"});
+        if (batch.stage(disk + "/small", small, &error) == 0)
+            return "the copy was refused: " + error;
+        for (const auto& outcome : batch.commit())
+            if (!outcome.ok)
+                return "not placed: " + outcome.error;
+        if (readText(disk + "/small") != "small" ||
+            namesIn(disk) != std::vector<std::string>{"small"})
+            return "the copy is not in place alone";
+        if (readText(outside.file("big")).size() != 256 * 1024)
+            return "the big file is not in place";
+        return "";
+    });
+    if (!report)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(*report, "");
+    EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"big"});
 }
 
 }  // namespace
