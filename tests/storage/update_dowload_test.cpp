@@ -520,5 +520,61 @@ TEST_F(UpdateDowloadTest, BundleNamesArePercentEncodedPerPathSegment) {
     EXPECT_EQ(downloader_.m_lastFailure, "");
 }
 
+// One server must not exhaust the player: endless and oversize bodies and
+// silent servers are failed requests like any other, retried and reported.
+TEST_F(UpdateDowloadTest, EndlessHugeAndSilentBodiesAreFailedRequests) {
+    struct Case {
+        std::string what;
+        std::function<void(const std::string& path)> misbehave;
+        std::string failure;
+    };
+    const std::vector<Bytes> bodies = publish({"b"}, 4000);
+    const std::vector<Case> cases{
+        {"an endless chunked body", [&](const std::string& path) { server_.serveEndless(path); },
+         "b : body larger than 100000 bytes"},
+        {"a huge announced length",
+         [&](const std::string& path) { server_.announceLength(path, 1ull << 40); },
+         "b : body larger than 100000 bytes"},
+        {"no headers", [&](const std::string& path) { server_.stall(path); },
+         "b : no data received for 0.2 s"},
+        {"silence mid-body",
+         [&](const std::string& path) {
+             server_.goSilent(path, std::string(bodies[0].begin(), bodies[0].end()), 1000);
+         },
+         "b : no data received for 0.2 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.misbehave("/b");
+        UpdateDowload downloader{&ABManager::UpdateManifest};
+        downloader.requestLimits = {100000, std::chrono::milliseconds(200)};
+        bool ended = false;
+        world.startTask(host, endsInto(downloader.StartDowload(server_.baseUrl(), 0), ended));
+        const auto step = [&] {
+            world.step(kFrame);
+            downloader.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        for (int i = 0; i < 4000 && downloader.m_lastFailure.empty(); ++i)
+            step();
+        EXPECT_EQ(downloader.m_lastFailure, c.failure);
+        EXPECT_FALSE(fs::exists(downloaded("b")));
+        EXPECT_FALSE(ResMgr::s_downloadVer.contains("b"));
+
+        server_.remove("/b");
+        for (int i = 0; i < 4000 && !ended; ++i)
+            step();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(readFile(downloaded("b")), bodies[0]);
+        ResMgr::RemoveFromDownload("b");
+    }
+    // Nothing of the refused bodies is left in the download root.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"DqznwqKqjhSjw", "ab"}));
+}
+
 }  // namespace
 }  // namespace keel
