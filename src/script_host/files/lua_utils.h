@@ -26,7 +26,8 @@ namespace keel {
 //
 // File operations: paths are UTF-8 texts used as given: no trimming, no
 // normalisation, and "/" is the only folder separator looked for. Every store the
-// resource subsystem keeps on disk goes through the byte form of SaveFile.
+// resource subsystem keeps on disk goes through the byte form of SaveFile, or,
+// for downloaded bundles, through a SaveBatch.
 class LuaUtils {
 public:
     LuaUtils() = delete;
