@@ -185,6 +185,19 @@ TEST(JavaProfile, LogLinesLeaveThePaymentArgumentsOut) {
                     {},
                     {}};
     EXPECT_EQ(player::DesktopJava::describe(enter), "java: com.tarnHelper@4.tq_enter(\"acc\")");
+
+    // What the Java side answers is an outside value: one short line.
+    JavaEvent answer{JavaEvent::Kind::Message,
+                     "Sdk\nE [0] forged",
+                     "LoginCallBack",
+                     {JavaValue::string("ok\n" + std::string(1000, 'x'))},
+                     {},
+                     {}};
+    const std::string line = player::DesktopJava::describe(answer);
+    EXPECT_EQ(line.rfind("java: answer LoginCallBack to 'Sdk\\x0aE [0] forged': ok\\x0axxx", 0), 0u)
+        << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_LT(line.size(), 200u) << line;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
@@ -232,7 +233,8 @@ void SkeletonAnimation::Awake() {
     try {
         state_->setAnimation(0, startingAnimation, startingLoop);
     } catch (const std::exception& e) {
-        logError("SkeletonAnimation on '" + sceneObject().name() + "': " + e.what());
+        logError("SkeletonAnimation on '" + logValue(sceneObject().name()) +
+                 "': " + logValue(e.what()));
     }
 }
 
