@@ -57,6 +57,8 @@ TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
         {"", R"([{"frame": 1, "type": "up", "x": 1}])", file + "event 1: \"y\" is missing"},
         {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 2, "z": 3}])",
          file + "event 1: unknown member \"z\""},
+        {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 2, "a\nb": 3}])",
+         file + "event 1: unknown member \"a\\x0ab\"\n"},
         {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 1e99}])",
          file + "event 1: \"y\" is out of range"},
         {"", "[1, 2", file + "not JSON: "},

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/json/json_limits.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 namespace {
@@ -39,7 +40,7 @@ bool readEvent(const Json& event, std::size_t index, ScriptedPointerEvent& out,
     for (const auto& [key, value] : event.items()) {
         (void)value;
         if (key != "frame" && key != "type" && key != "x" && key != "y" && key != "pointer")
-            return fail(error, where + ": unknown member \"" + key + "\"");
+            return fail(error, where + ": unknown member \"" + logValue(key) + "\"");
     }
     auto frame = event.find("frame");
     if (frame == event.end() || !frame->is_number_integer() ||
