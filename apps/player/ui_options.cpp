@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/scene/world.h"
 #include "platform/ui/scripted_input.h"
 #include "platform/ui/ui_system.h"
+#include "profile/option_file.h"
 
 namespace keel::player {
 namespace {
@@ -51,7 +54,9 @@ bool applyUiOptions(const std::string& screen, const std::string& inputFile, App
     }
     if (!inputFile.empty()) {
         std::string error;
-        auto events = platform::readScriptedInputFile(inputFile, &error);
+        std::optional<std::vector<platform::ScriptedPointerEvent>> events;
+        if (auto text = readOptionFile(inputFile, &error))
+            events = platform::parseScriptedInput(*text, &error);
         if (!events) {
             std::fprintf(stderr, "keel-player: input file %s: %s\n", inputFile.c_str(),
                          error.c_str());

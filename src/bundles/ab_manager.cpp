@@ -7,6 +7,7 @@
 #include "platform/bundle/asset_bundle.h"
 #include "platform/fs/app_folders.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -96,8 +97,8 @@ platform::Task ABManager::LoadManifest() {
                 co_return;  // no manifest: loads will say so
             // The file may well be sound (the read failed, not the file):
             // keep it for the next start, and start on the packaged one.
-            logError("saved manifest " + savedPath + " not read (" + error +
-                     "); using the packaged one");
+            logError("saved manifest " + platform::logValue(savedPath) + " not read (" +
+                     platform::logValue(error) + "); using the packaged one");
             useSaved = false;
             continue;
         }
@@ -109,8 +110,8 @@ platform::Task ABManager::LoadManifest() {
             co_return;
         // A saved manifest that does not open would block every start: drop
         // it and use the packaged one.
-        logError("saved manifest " + savedPath + " unreadable (" + error +
-                 "), deleted; using the packaged one");
+        logError("saved manifest " + platform::logValue(savedPath) + " unreadable (" +
+                 platform::logValue(error) + "), deleted; using the packaged one");
         std::error_code ec;
         std::filesystem::remove(savedPath, ec);
         useSaved = false;
@@ -562,20 +563,20 @@ bool ABManager::UnRefAB(std::string_view rawName) {
 void ABManager::Dump() const {
     logInfo("=========== finish ab ===========");
     for (const auto& [name, record] : m_FinishedAssetBundles)
-        logInfo(name);
+        logInfo(platform::logValue(name));
     logInfo("=========== loaded ab ===========");
     for (const auto& [name, record] : m_LoadedAssetBundles) {
         const bool alive = record->TickAlived(0.0f);
-        logInfo(name + "  ref = " + std::to_string(record->Ref()) +
+        logInfo(platform::logValue(name) + "  ref = " + std::to_string(record->Ref()) +
                 " alived = " + (alive ? "True" : "False"));
     }
     logInfo("=========== deps ab ===========");
     for (const auto& [name, deps] : m_Dependencies) {
-        std::string line = name + "  deps : ";
+        std::string line = platform::logValue(name) + "  deps : ";
         for (std::size_t i = 0; i < deps.size(); ++i) {
             if (i)
                 line += ",";
-            line += deps[i];
+            line += platform::logValue(deps[i]);
         }
         logInfo(line);
     }

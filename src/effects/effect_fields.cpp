@@ -5,6 +5,7 @@
 #include "platform/bundle/asset_bundle.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 
@@ -17,20 +18,21 @@ TemplateSlot templateAsset(const std::string& name, const platform::BuildContext
                            std::string_view field) {
     auto* bundle = context.bundle.as<platform::AssetBundle>().get();
     if (!bundle) {
-        platform::logError(std::string(field) + ": no bundle to take the template '" + name +
-                           "' from");
+        platform::logError(std::string(field) + ": no bundle to take the template '" +
+                           platform::logValue(name) + "' from");
         return nullptr;
     }
     auto asset = bundle->loadAsset<platform::TemplateAsset>(name);
     if (!asset) {
-        platform::logError(std::string(field) + ": no template '" + name + "' in bundle '" +
-                           bundle->name() + "'");
+        platform::logError(std::string(field) + ": no template '" + platform::logValue(name) +
+                           "' in bundle '" + platform::logValue(bundle->name()) + "'");
         return nullptr;
     }
     std::string error;
     auto tree = platform::parseJsonBounded(asset->json(), &error);
     if (!tree) {
-        platform::logError(std::string(field) + ": template '" + name + "' unreadable: " + error);
+        platform::logError(std::string(field) + ": template '" + platform::logValue(name) +
+                           "' unreadable: " + error);
         return nullptr;
     }
     return platform::SceneTemplate::fromTree(std::move(*tree), name, context);

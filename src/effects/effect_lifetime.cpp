@@ -2,6 +2,7 @@
 
 #include "platform/fx/particle_system.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -17,7 +18,7 @@ platform::ParticleSystem* timingParticleSystem(const platform::SceneObject& copy
 std::optional<float> destroyAfterEffect(platform::SceneObject& copy) {
     const platform::ParticleSystem* system = timingParticleSystem(copy);
     if (!system) {
-        platform::logError("effect '" + copy.name() +
+        platform::logError("effect '" + platform::logValue(copy.name()) +
                            "' has no particle system on its root or first child");
         copy.world().destroy(copy);
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "effects/effect_fields.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -30,7 +31,8 @@ void MyBloodEffect::Awake() {
         platform::ParticleRenderer* renderer =
             object ? object->getComponent<platform::ParticleRenderer>() : nullptr;
         if (!renderer)
-            platform::logError("MyBloodEffect.m_psr: no particle renderer at '" + path + "'");
+            platform::logError("MyBloodEffect.m_psr: no particle renderer at '" +
+                               platform::logValue(path) + "'");
         m_psr.emplace_back(renderer);
     }
     rendererPaths_.clear();

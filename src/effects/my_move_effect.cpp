@@ -7,6 +7,7 @@
 #include "platform/fx/particle_renderer.h"
 #include "platform/fx/particle_system.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/lua/lua_value.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
@@ -150,7 +151,8 @@ void MyMoveEffect::Awake() {
     for (const std::string& path : trailPaths_) {
         platform::SceneObject* object = objectAtPath(sceneObject(), path);
         if (!object)
-            platform::logError("MyMoveEffect.trails: no object at '" + path + "'");
+            platform::logError("MyMoveEffect.trails: no object at '" + platform::logValue(path) +
+                               "'");
         trails.emplace_back(object);
     }
     trailPaths_.clear();

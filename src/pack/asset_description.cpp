@@ -7,6 +7,7 @@
 #include "pack/scene_check.h"
 #include "platform/bundle/asset_names.h"
 #include "platform/json/json_limits.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -70,7 +71,7 @@ public:
     void finish() const {
         for (const auto& [key, value] : fields_.items()) {
             if (key != kTypeKey && key != kNameKey && !used(key)) {
-                throw PackFailure(where_ + ": field \"" + shownText(key) +
+                throw PackFailure(where_ + ": field \"" + platform::logValue(key) +
                                   "\" does not apply to a " + std::string(typeName_) + " asset");
             }
         }

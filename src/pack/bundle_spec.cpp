@@ -3,6 +3,7 @@
 #include "pack/pack_result.h"
 #include "pack/packaged_layout.h"
 #include "platform/bundle/asset_names.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -45,7 +46,8 @@ bool isValidUtf8(std::string_view text) {
 }  // namespace
 
 void requireSafeName(std::string_view where, std::string_view what, std::string_view name) {
-    const std::string prefix = shownText(where) + ": " + std::string(what) + " " + quotedName(name);
+    const std::string prefix =
+        platform::logValue(where) + ": " + std::string(what) + " " + quotedName(name);
     if (!ResMgr::IsSafeBundlePath(name)) {
         throw PackFailure(prefix +
                           " is not a safe name (empty, absolute, ending in \"/\", with an empty or "

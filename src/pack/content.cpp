@@ -12,6 +12,7 @@
 #include "pack/packaged_layout.h"
 #include "pack/source_bundles.h"
 #include "platform/bundle/bundle_manifest.h"
+#include "platform/log/log_value.h"
 #include "storage/ab_version.h"
 
 namespace keel::pack {
@@ -32,7 +33,7 @@ std::vector<BundleSpec> collectBundles(const SourceTree& tree, const ContentOpti
                             [name](const BundleSpec& b) { return b.name == name; });
     };
     if (const auto core = named(ResMgr::lua_ab); core != bundles.end()) {
-        throw PackFailure(shownText(core->origin) +
+        throw PackFailure(platform::logValue(core->origin) +
                           ": the bundle name is taken by the script bundle (the lua folder)");
     }
     bundles.push_back(
@@ -51,9 +52,10 @@ void checkBundleNames(const std::vector<BundleSpec>& bundles) {
     for (const BundleSpec& bundle : bundles) {
         const auto [it, added] = byName.emplace(bundle.name, &bundle);
         if (!added) {
-            throw PackFailure(
-                shownText(bundle.origin) + ": two bundle folders give the bundle name " +
-                quotedName(bundle.name) + " (the other is " + shownText(it->second->origin) + ")");
+            throw PackFailure(platform::logValue(bundle.origin) +
+                              ": two bundle folders give the bundle name " +
+                              quotedName(bundle.name) + " (the other is " +
+                              platform::logValue(it->second->origin) + ")");
         }
     }
     for (const auto& [name, bundle] : byName) {
@@ -64,7 +66,7 @@ void checkBundleNames(const std::vector<BundleSpec>& bundles) {
                 continue;
             const std::string& origin =
                 bundle->origin.empty() ? upper->second->origin : bundle->origin;
-            throw PackFailure(shownText(origin) + ": bundle " + quotedName(name) +
+            throw PackFailure(platform::logValue(origin) + ": bundle " + quotedName(name) +
                               " cannot lie below bundle " + quotedName(upper->first) +
                               ", whose file has that name");
         }
@@ -72,8 +74,9 @@ void checkBundleNames(const std::vector<BundleSpec>& bundles) {
     for (const BundleSpec& bundle : bundles) {
         for (const std::string& dependency : bundle.dependencies) {
             if (!byName.contains(dependency)) {
-                throw PackFailure(shownText(bundle.origin) + ": bundle " + quotedName(bundle.name) +
-                                  " depends on unknown bundle " + quotedName(dependency));
+                throw PackFailure(platform::logValue(bundle.origin) + ": bundle " +
+                                  quotedName(bundle.name) + " depends on unknown bundle " +
+                                  quotedName(dependency));
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/json/json.h"
 #include "platform/json/json_limits.h"
+#include "platform/log/log_value.h"
 #include "storage/ab_version.h"
 #include "storage/res_mgr.h"
 
@@ -38,11 +39,11 @@ const platform::BundleEntry* manifestEntry(const ParsedBundle& bundle) {
 }
 
 std::string describeAssets(const ParsedBundle& bundle) {
-    std::string text = "bundle \"" + printableText(bundle.name) + "\", " +
+    std::string text = "bundle \"" + platform::printableText(bundle.name) + "\", " +
                        countOf(bundle.entries.size(), "asset", "assets") +
                        " (name, type, size in bytes):\n";
     for (const auto& entry : bundle.entries) {
-        text += printableText(entry.name) + "\t" +
+        text += platform::printableText(entry.name) + "\t" +
                 std::string(platform::assetTypeName(entry.type)) + "\t" +
                 std::to_string(entry.size) + "\n";
     }
@@ -57,16 +58,17 @@ std::string describeManifest(const ParsedBundle& bundle, const platform::BundleE
         platform::BundleManifest::create(entry.name, Bytes(data.begin(), data.end()), &error);
     if (!manifest)
         throw PackFailure("corrupt manifest in bundle '" + bundle.name + "': " + error);
-    std::string text = "manifest bundle \"" + printableText(bundle.name) + "\"" +
+    std::string text = "manifest bundle \"" + platform::printableText(bundle.name) + "\"" +
                        (inEnvelope ? " in an envelope, " : ", ") +
                        countOf(manifest->bundleNames().size(), "bundle", "bundles") +
                        " (name, hash, all dependencies):\n";
     for (const std::string& name : manifest->bundleNames()) {
         std::string dependencies;
         for (const std::string& dependency : manifest->allDependencies(name))
-            dependencies += (dependencies.empty() ? "" : ", ") + printableText(dependency);
-        text += printableText(name) + "\t" + manifest->hash(name).toString() + "\t" + dependencies +
-                "\n";
+            dependencies +=
+                (dependencies.empty() ? "" : ", ") + platform::printableText(dependency);
+        text += platform::printableText(name) + "\t" + manifest->hash(name).toString() + "\t" +
+                dependencies + "\n";
     }
     return text;
 }
@@ -92,7 +94,8 @@ std::optional<std::string> describeVersionTable(const Bytes& payload) {
     std::string out = "version table in an envelope, " +
                       countOf(table->gds.size(), "record", "records") + " (_name, _md5):\n";
     for (const ABVersionRecord& record : table->gds)
-        out += printableText(record->_name) + "\t" + printableText(record->_md5) + "\n";
+        out += platform::printableText(record->_name) + "\t" +
+               platform::printableText(record->_md5) + "\n";
     return out;
 }
 

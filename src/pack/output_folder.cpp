@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "pack/pack_result.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -30,7 +31,7 @@ std::string errnoText() {
 }
 
 std::string shown(const fs::path& path) {
-    return shownText(path.string());
+    return platform::logValue(path.string());
 }
 
 std::string scratchPrefix(const fs::path& target) {
@@ -132,7 +133,7 @@ void OutputFile::flush() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw PackFailure(shownText(shown_) + ": cannot write: " + errnoText());
+            throw PackFailure(platform::logValue(shown_) + ": cannot write: " + errnoText());
         written += static_cast<std::size_t>(n);
     }
     buffer_.clear();
@@ -141,7 +142,7 @@ void OutputFile::flush() {
 void OutputFile::close() {
     flush();
     if (!fd_.close())
-        throw PackFailure(shownText(shown_) + ": cannot write: " + errnoText());
+        throw PackFailure(platform::logValue(shown_) + ": cannot write: " + errnoText());
 }
 
 OutputFolder::OutputFolder(const fs::path& folder, std::string_view marker)
@@ -190,10 +191,10 @@ void OutputFolder::write(std::string_view name, const std::function<void(ByteSin
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec)
-        throw PackFailure("cannot write " + shownText(name) + ": " + ec.message());
+        throw PackFailure("cannot write " + platform::logValue(name) + ": " + ec.message());
     FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd.valid())
-        throw PackFailure("cannot write " + shownText(name) + ": " + errnoText());
+        throw PackFailure("cannot write " + platform::logValue(name) + ": " + errnoText());
     OutputFile out(std::move(fd), std::string(name));
     produce(out);
     out.close();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,23 +32,12 @@ public:
     explicit PackFailure(std::string_view message);
 };
 
-// The text with every byte that would not print as itself shown as an escape
-// "\xNN": control characters (C0, DEL, C1) and bytes that are not part of a
-// valid UTF-8 sequence. Valid UTF-8 text passes unchanged.
-std::string printableText(std::string_view text);
-
-// printableText of a value, cut in the middle ("...") to at most about
-// maxLength bytes, keeping its start and its end (a file name's end is what
-// tells it apart).
-inline constexpr std::size_t kShownValueLength = 120;
-std::string shownText(std::string_view text, std::size_t maxLength = kShownValueLength);
-
-// shownText in single quotes: how error lines show names and values.
+// A name or value in single quotes, as platform::logValue shows it: how
+// error lines show names and values.
 std::string quotedName(std::string_view text);
 
-// An error line as reported: printable, and cut to at most kErrorLineLength
-// bytes.
-inline constexpr std::size_t kErrorLineLength = 400;
+// An error line as reported: printable, and cut to at most
+// platform::kLogLineBytes bytes.
 std::string errorLine(std::string_view message);
 
 }  // namespace keel::pack

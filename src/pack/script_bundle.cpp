@@ -5,6 +5,7 @@
 
 #include "pack/pack_result.h"
 #include "platform/bundle/asset_names.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -37,7 +38,7 @@ private:
         requireSafeName(where, "script", name);
         const auto [it, added] = origins_.emplace(platform::lowerAscii(name), origin);
         if (!added) {
-            throw PackFailure(shownText(where) + ": script " + quotedName(name) + " of " +
+            throw PackFailure(platform::logValue(where) + ": script " + quotedName(name) + " of " +
                               std::string(origin) + " clashes with a script of the same name in " +
                               it->second);
         }

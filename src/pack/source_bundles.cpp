@@ -10,6 +10,7 @@
 #include "platform/bundle/asset_names.h"
 #include "platform/json/json.h"
 #include "platform/json/json_limits.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -56,7 +57,7 @@ AssetEntry readAssetEntry(const std::string& path, const Json& item, const std::
         entry.type = type->is_string() ? assetTypeNamed(type->get<std::string>()) : std::nullopt;
         if (!entry.type)
             throw PackFailure(at + ": unknown asset type " +
-                              shownText(type->dump(), kShownJsonLength));
+                              platform::logValue(type->dump(), kShownJsonLength));
     }
     if (const auto name = item.find("name"); name != item.end()) {
         if (!name->is_string())
@@ -74,20 +75,22 @@ BundleDescription readDescription(const SourceFile& file) {
     const std::optional<Json> doc = platform::parseJsonBounded(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
     if (!doc)
-        throw PackFailure(shownText(where) + ": " + error);
+        throw PackFailure(platform::logValue(where) + ": " + error);
     if (!doc->is_object())
-        throw PackFailure(shownText(where) + ": not a JSON object");
+        throw PackFailure(platform::logValue(where) + ": not a JSON object");
     BundleDescription description;
     for (const auto& [key, value] : doc->items()) {
         if (key == "dependencies") {
-            description.dependencies = readDependencies(value, shownText(where));
+            description.dependencies = readDependencies(value, platform::logValue(where));
         } else if (key == "assets") {
             if (!value.is_object())
-                throw PackFailure(shownText(where) + ": \"assets\" must be an object");
+                throw PackFailure(platform::logValue(where) + ": \"assets\" must be an object");
             for (const auto& [path, item] : value.items())
-                description.assets.emplace(path, readAssetEntry(path, item, shownText(where)));
+                description.assets.emplace(path,
+                                           readAssetEntry(path, item, platform::logValue(where)));
         } else {
-            throw PackFailure(shownText(where) + ": unknown member \"" + shownText(key) + "\"");
+            throw PackFailure(platform::logValue(where) + ": unknown member \"" +
+                              platform::logValue(key) + "\"");
         }
     }
     return description;
@@ -103,7 +106,8 @@ public:
         bundle_.origin = where_ + std::string(kBundleDescriptionFile);
         requireSafeName(bundle_.origin, "bundle", bundle_.name);
         if (isReservedBundleName(bundle_.name)) {
-            throw PackFailure(shownText(bundle_.origin) + ": bundle " + quotedName(bundle_.name) +
+            throw PackFailure(platform::logValue(bundle_.origin) + ": bundle " +
+                              quotedName(bundle_.name) +
                               " has a name that the packaged folder keeps for itself");
         }
     }
@@ -121,7 +125,8 @@ public:
         }
         for (const auto& [path, entry] : description.assets) {
             if (!entry.type || !isDescribedType(*entry.type)) {
-                throw PackFailure(shownText(bundle_.origin) + ": asset " + quotedName(path) +
+                throw PackFailure(platform::logValue(bundle_.origin) + ": asset " +
+                                  quotedName(path) +
                                   " has no file (only a described type needs none)");
             }
             addAsset(path, nullptr, &entry);
@@ -131,19 +136,20 @@ public:
 
 private:
     void addAsset(const std::string& path, const SourceFile* file, const AssetEntry* entry) {
-        const std::string where = shownText(where_ + path);
+        const std::string where = platform::logValue(where_ + path);
         requireSafeName(where, "asset path", path);
         const std::optional<AssetType> type =
             entry && entry->type ? entry->type : assetTypeOfFile(path);
         if (!type) {
             throw PackFailure(where + ": no asset type for this file; give one in " +
-                              shownText(bundle_.origin));
+                              platform::logValue(bundle_.origin));
         }
         AssetSpec asset;
         asset.type = *type;
         asset.name = entry && entry->name ? *entry->name : "assets/" + bundle_.name + "/" + path;
         requireUniqueName(asset.name, where);
-        const std::string fieldsWhere = shownText(bundle_.origin) + ": asset " + quotedName(path);
+        const std::string fieldsWhere =
+            platform::logValue(bundle_.origin) + ": asset " + quotedName(path);
         if (isDescribedType(*type)) {
             asset.data = describeAsset(*type, entry ? entry->fields : Json::object(), asset.name,
                                        fieldsWhere);
@@ -199,7 +205,7 @@ bool isBelow(const std::string& path, const std::string& root) {
 }
 
 std::string shownFolder(const std::string& root) {
-    return shownText(std::string(kBundlesFolder) + "/" + root);
+    return platform::logValue(std::string(kBundlesFolder) + "/" + root);
 }
 
 // The roots, each with its content.json.
@@ -210,7 +216,7 @@ std::map<std::string, const SourceFile*> findRoots(const std::vector<SourceFile>
             continue;
         const std::string root = rootOf(file.path);
         if (root.empty()) {
-            throw PackFailure(shownText(file.shown) +
+            throw PackFailure(platform::logValue(file.shown) +
                               ": a bundle needs a folder of its own below bundles/");
         }
         for (const auto& [outer, description] : roots) {
@@ -242,7 +248,7 @@ std::vector<BundleSpec> readSourceBundles(const SourceTree& tree) {
                 root = it;
         }
         if (root == roots.end()) {
-            throw PackFailure(shownText(file.shown) +
+            throw PackFailure(platform::logValue(file.shown) +
                               " lies in no bundle folder (a folder holding " +
                               std::string(kBundleDescriptionFile) + ")");
         }

@@ -10,6 +10,7 @@
 
 #include "pack/file_descriptor.h"
 #include "pack/pack_result.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 
@@ -31,7 +32,7 @@ FileDescriptor openForReading(const fs::path& location, const std::string& shown
     // Non-blocking, so that a fifo put where a file was listed cannot stall the read.
     FileDescriptor fd(::open(location.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid())
-        throw PackFailure(shownText(shown) + ": cannot open: " + errnoText());
+        throw PackFailure(platform::logValue(shown) + ": cannot open: " + errnoText());
     return fd;
 }
 
@@ -43,7 +44,7 @@ std::size_t readUpTo(int fd, std::uint8_t* into, std::size_t size, const std::st
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw PackFailure(shownText(shown) + ": cannot read: " + errnoText());
+            throw PackFailure(platform::logValue(shown) + ": cannot read: " + errnoText());
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -52,7 +53,7 @@ std::size_t readUpTo(int fd, std::uint8_t* into, std::size_t size, const std::st
 }
 
 [[noreturn]] void changedWhileRead(const SourceFile& file) {
-    throw PackFailure(shownText(file.shown) +
+    throw PackFailure(platform::logValue(file.shown) +
                       ": the file changed while it was packed (listed with " +
                       std::to_string(file.size) + " bytes)");
 }
@@ -86,7 +87,7 @@ public:
                 entry(*it, relative);
         }
         if (ec)
-            throw PackFailure(shownText(shown(relative)) +
+            throw PackFailure(platform::logValue(shown(relative)) +
                               ": cannot read the folder: " + ec.message());
         chain_.pop_back();
     }
@@ -96,7 +97,7 @@ public:
 private:
     void entry(const fs::directory_entry& found, const std::string& folder) {
         if (++visited_ > kMaxListedEntries) {
-            throw PackFailure(shownText(base_) + ": more than " +
+            throw PackFailure(platform::logValue(base_) + ": more than " +
                               std::to_string(kMaxListedEntries) +
                               " files and folders, links followed");
         }
@@ -111,7 +112,8 @@ private:
             status = fs::status(location, ec);
         }
         if (ec)
-            throw PackFailure(shownText(shown(relative)) + ": cannot read: " + ec.message());
+            throw PackFailure(platform::logValue(shown(relative)) +
+                              ": cannot read: " + ec.message());
         if (fs::is_directory(status)) {
             if (link)
                 requireNoLoop(location, relative);
@@ -119,7 +121,8 @@ private:
         } else if (fs::is_regular_file(status)) {
             const std::uintmax_t size = fs::file_size(location, ec);
             if (ec)
-                throw PackFailure(shownText(shown(relative)) + ": cannot read: " + ec.message());
+                throw PackFailure(platform::logValue(shown(relative)) +
+                                  ": cannot read: " + ec.message());
             files.push_back({relative, location, size, shown(relative)});
         }
     }
@@ -127,7 +130,7 @@ private:
     void requireNoLoop(const fs::path& target, const std::string& relative) const {
         for (const fs::path& outer : chain_) {
             if (liesWithin(outer, target)) {
-                throw PackFailure(shownText(shown(relative)) +
+                throw PackFailure(platform::logValue(shown(relative)) +
                                   ": a link to a folder that holds the link (the tree would "
                                   "never end)");
             }
@@ -148,7 +151,7 @@ SourceTree::SourceTree(const fs::path& root) {
     std::error_code ec;
     root_ = fs::canonical(root, ec);
     if (ec || !fs::is_directory(root_, ec))
-        throw PackFailure("source folder " + shownText(root.string()) + " does not exist");
+        throw PackFailure("source folder " + platform::logValue(root.string()) + " does not exist");
 }
 
 std::vector<SourceFile> SourceTree::listFiles(std::string_view folder) const {
@@ -177,10 +180,10 @@ std::optional<SourceFile> SourceTree::file(std::string_view path) const {
     if (fs::is_symlink(status))
         location = linkTarget(location, shown);
     if (!fs::is_regular_file(location, ec))
-        throw PackFailure(shownText(shown) + ": not a regular file");
+        throw PackFailure(platform::logValue(shown) + ": not a regular file");
     const std::uintmax_t size = fs::file_size(location, ec);
     if (ec)
-        throw PackFailure(shownText(shown) + ": cannot read: " + ec.message());
+        throw PackFailure(platform::logValue(shown) + ": cannot read: " + ec.message());
     return SourceFile{shown, location, size, shown};
 }
 
@@ -190,11 +193,12 @@ fs::path SourceTree::linkTarget(const fs::path& link, const std::string& shown) 
     if (ec) {
         std::error_code readError;
         const fs::path written = fs::read_symlink(link, readError);
-        throw PackFailure(shownText(shown) + ": a link that leads nowhere (to " +
+        throw PackFailure(platform::logValue(shown) + ": a link that leads nowhere (to " +
                           quotedName(written.string()) + ": " + ec.message() + ")");
     }
     if (!isInside(target)) {
-        throw PackFailure(shownText(shown) + ": a link that leads out of the source folder (to " +
+        throw PackFailure(platform::logValue(shown) +
+                          ": a link that leads out of the source folder (to " +
                           quotedName(target.string()) + ")");
     }
     return target;
@@ -218,9 +222,9 @@ platform::Bytes readSourceFile(const fs::path& path) {
     FileDescriptor fd = openForReading(path, shown);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0)
-        throw PackFailure(shownText(shown) + ": cannot read: " + errnoText());
+        throw PackFailure(platform::logValue(shown) + ": cannot read: " + errnoText());
     if (!S_ISREG(info.st_mode))
-        throw PackFailure(shownText(shown) + ": not a regular file");
+        throw PackFailure(platform::logValue(shown) + ": not a regular file");
     const SourceFile file{shown, path, static_cast<std::uint64_t>(info.st_size), shown};
     platform::Bytes bytes(file.size);
     if (readUpTo(fd.get(), bytes.data(), bytes.size(), shown) != bytes.size())

@@ -8,6 +8,7 @@
 #include "bundles/ab_manager.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/lua/lua_value.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/text/utf16.h"
@@ -297,7 +298,7 @@ platform::Handle<platform::Asset> VeskRichText::LoadAsset(const std::string& pat
             asset = bundle->loadAsset(path, type);
     }
     if (!asset)
-        platform::logInfo(std::string(kMissingAssetLine) + path);
+        platform::logInfo(std::string(kMissingAssetLine) + platform::logValue(path));
     return asset;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_scene_fields.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -15,8 +16,9 @@ using platform::BuildContext;
 using platform::ComponentRegistry;
 using platform::Json;
 
+// A clip name as a log line shows it.
 std::string nameText(std::optional<std::string_view> name) {
-    return name ? std::string(*name) : std::string();
+    return name ? platform::logValue(*name) : std::string();
 }
 
 MyAudioClip clipEntryOf(const Json& value, std::size_t index, const BuildContext& context) {

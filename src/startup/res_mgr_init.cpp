@@ -5,6 +5,7 @@
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/web/file_or_url_fetch.h"
 #include "script_host/lua_file_loader.h"
 #include "storage/res_mgr.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr std::int64_t kBundleCacheLimit = 524288000;
 
 void onBundleLoadFailed(const std::string& name, const std::string& reason) {
-    platform::logError("load asset " + name + " failed : " + reason);
+    platform::logError("load asset " + platform::logValue(name) +
+                       " failed : " + platform::logValue(reason));
     ResMgr::RemoveFromDownload(name);
 }
 
@@ -25,7 +27,7 @@ void readPackagedTable(const platform::FileOrUrlFetch& fetch) {
     std::string error;
     auto table = ResMgr::ReadVersionTable(fetch.bytes(), &error);
     if (!table) {
-        platform::logError("packaged version table unreadable (" + error +
+        platform::logError("packaged version table unreadable (" + platform::logValue(error) +
                            "); starting without it");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/bundle/asset_bundle.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/world.h"
 #include "platform/ui/image.h"
 
@@ -12,14 +13,14 @@ platform::Handle<platform::Object> spriteNamed(platform::AssetBundle* bundle,
                                                std::string_view field) {
     const std::string label(field);
     if (!bundle || bundle->isUnloaded()) {
-        platform::logError(label + ": sprite '" + assetName +
+        platform::logError(label + ": sprite '" + platform::logValue(assetName) +
                            "' not set: no bundle to take it from");
         return {};
     }
     auto sprite = bundle->loadAsset<platform::SpriteAsset>(assetName);
     if (!sprite) {
-        platform::logError(label + ": no sprite '" + assetName + "' in bundle '" + bundle->name() +
-                           "'");
+        platform::logError(label + ": no sprite '" + platform::logValue(assetName) +
+                           "' in bundle '" + platform::logValue(bundle->name()) + "'");
         return {};
     }
     return platform::Handle<platform::Object>(sprite.get());
@@ -40,7 +41,7 @@ platform::Handle<platform::Image> imageAt(const platform::SceneObject& inScene,
     }
     platform::Image* image = found ? found->getComponent<platform::Image>() : nullptr;
     if (!image) {
-        platform::logError(std::string(field) + ": no UI image at '" + std::string(path) +
+        platform::logError(std::string(field) + ": no UI image at '" + platform::logValue(path) +
                            "' in its scene");
     }
     return image;

@@ -4,9 +4,13 @@
 #include <cstdio>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel {
 namespace {
+
+// A failure names a bundle and a reason: room for both in one line.
+constexpr std::size_t kFailureBytes = platform::kLogLineBytes - 64;
 
 std::string seconds(double value) {
     char text[32];
@@ -46,7 +50,7 @@ void UpdateRunReport::follow() {
     }
     if (run.lastFailure() != failure_) {
         failure_ = run.lastFailure();
-        platform::logError("update: failed: " + failure_);
+        platform::logError("update: failed: " + platform::logValue(failure_, kFailureBytes));
     }
     if (toFetch_ == 0)
         return;
@@ -67,8 +71,8 @@ void UpdateRunReport::end(double now) {
     const std::string rest = " bundles, " + std::to_string(run.bytesStored()) + " bytes, " +
                              seconds(now - began_) + " s";
     if (!run.runError().empty())
-        platform::logError("update: stopped: " + run.runError() + ": " + std::to_string(fetched) +
-                           " of " + std::to_string(total) + rest);
+        platform::logError("update: stopped: " + platform::logValue(run.runError()) + ": " +
+                           std::to_string(fetched) + " of " + std::to_string(total) + rest);
     else if (fetched >= total)
         platform::logInfo("update: done: " + std::to_string(fetched) + rest);
     else

@@ -4,26 +4,10 @@
 
 #include "platform/bundle/asset_names.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel {
-namespace {
-
-// Control bytes as \xNN, so a refused name reads clearly in one log line.
-std::string printable(std::string_view name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
-    return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ResMgr::PathToUrl(std::string_view path) {
     if (path.find("://") != std::string_view::npos)
@@ -88,7 +72,7 @@ bool ResMgr::IsSafeBundleName(std::string_view name) {
 bool ResMgr::RefuseUnsafe(const std::string& name) {
     if (IsSafeBundleName(name))
         return false;
-    platform::logError("refused unsafe bundle name: " + printable(name));
+    platform::logError("refused unsafe bundle name: " + platform::logValue(name));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "storage/res_mgr.h"
 
 namespace keel {
@@ -90,7 +91,7 @@ void ResMgr::BuildSpecialIndex() {
     std::string error;
     if (LoadSpecialIndex(error))
         return;
-    platform::logError("packed resource store unreadable: " + error);
+    platform::logError("packed resource store unreadable: " + platform::logValue(error));
     findex_dic->clear();
     df.reset();
 }
@@ -179,7 +180,8 @@ bool ResMgr::CopySpecialEntry(const std::string& name, const finfo& entry) {
     if (ok && !ec)
         return true;
     fs::remove(temp, ec);
-    platform::logError("packed resource store: cannot copy " + name + " to the download root");
+    platform::logError("packed resource store: cannot copy " + platform::logValue(name) +
+                       " to the download root");
     return false;
 }
 

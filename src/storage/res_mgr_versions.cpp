@@ -6,6 +6,7 @@
 #include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "script_host/files/lua_utils.h"
 #include "storage/res_mgr.h"
 
@@ -86,7 +87,7 @@ bool ResMgr::SaveDownload() {
     if (LuaUtils::SaveFileWithoutFlush(path, file, &error))
         return true;
     platform::logError("cannot write the downloaded version table: " +
-                       (error.empty() ? path : error));
+                       platform::logValue(error.empty() ? path : error));
     return false;
 }
 

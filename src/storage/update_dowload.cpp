@@ -11,6 +11,7 @@
 #include "platform/bundle/hash128.h"
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/world.h"
 #include "script_host/files/lua_utils.h"
 #include "storage/res_mgr.h"
@@ -58,6 +59,11 @@ std::string percentEncodedPath(std::string_view path) {
         }
     }
     return out;
+}
+
+// "<name> : <reason>" for the player's report, each part fit for a log line.
+std::string failureText(std::string_view name, std::string_view reason) {
+    return platform::logValue(name) + " : " + platform::logValue(reason);
 }
 
 std::optional<platform::Bytes> savedManifestBody(const std::string& path) {
@@ -156,8 +162,8 @@ platform::Task UpdateDowload::FetchManifest(platform::Bytes& body,
             platform::WebRequest::get(geturl(std::string(savedManifestName)), requestLimits);
         co_await *request;
         if (request->isNetworkError()) {
-            m_lastFailure = "ab : " + request->error();
-            platform::logError("download manifest error : " + request->error());
+            m_lastFailure = failureText(savedManifestName, request->error());
+            platform::logError("download manifest error : " + platform::logValue(request->error()));
         } else if (request->statusCode() >= 400) {
             m_lastFailure = "ab : " + std::to_string(request->statusCode());
             platform::logError("download manifest error : " +
@@ -199,7 +205,7 @@ bool UpdateDowload::SettleSavedManifest(const platform::Bytes& body,
         // packaged bundles with another content's hashes and dependencies.
         if (!LuaUtils::FileExists(path) || LuaUtils::DeleteFile(path))
             return true;
-        platform::logError("cannot remove the saved manifest " + path);
+        platform::logError("cannot remove the saved manifest " + platform::logValue(path));
         EndWith("the saved manifest cannot be removed");
         return false;
     }
@@ -215,7 +221,8 @@ bool UpdateDowload::SaveManifestAndSwitch(const platform::Bytes& body,
     const std::string path = ResMgr::DownloadPath + std::string(savedManifestName);
     std::string error;
     if (!LuaUtils::SaveFile(path, ResMgr::encodeByte(body, -1), &error)) {
-        m_lastFailure = "ab : " + (error.empty() ? "cannot write " + path : error);
+        m_lastFailure =
+            failureText(savedManifestName, error.empty() ? "cannot write " + path : error);
         platform::logError("download manifest, but save error; the current manifest stays.");
         EndWith("the manifest cannot be saved");
         return false;
@@ -375,13 +382,15 @@ void UpdateDowload::StoreFlushed(double now) {
 
 void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
     if (!ResMgr::Save(bundle.m_name, bundle.m_md5)) {
-        m_lastFailure = bundle.m_name + " : the downloaded version table cannot be written";
+        m_lastFailure =
+            failureText(bundle.m_name, "the downloaded version table cannot be written");
         EndWith("the downloaded version table cannot be written");
         return;
     }
     ++m_finishCount;
     m_storedBytes += bytes;
-    platform::logInfo("stored bundle " + bundle.m_name + " (" + std::to_string(bytes) + " bytes)");
+    platform::logInfo("stored bundle " + platform::logValue(bundle.m_name) + " (" +
+                      std::to_string(bytes) + " bytes)");
     if (onStored)
         onStored(bundle.m_name, bytes);
 }
@@ -404,9 +413,10 @@ void UpdateDowload::Fail(std::optional<UpdateAB>& slot, const std::string& text,
 }
 
 bool UpdateDowload::NoteFailure(UpdateAB& bundle, const std::string& text, double now) {
-    m_lastFailure = bundle.m_name + " : " + text;
+    m_lastFailure = failureText(bundle.m_name, text);
     if (bundle.m_retry == retryTimes) {
-        platform::logError("download asset " + bundle.m_name + " failed : " + text);
+        platform::logError("download asset " + platform::logValue(bundle.m_name) +
+                           " failed : " + platform::logValue(text));
         return false;
     }
     ++bundle.m_retry;
@@ -415,7 +425,7 @@ bool UpdateDowload::NoteFailure(UpdateAB& bundle, const std::string& text, doubl
 }
 
 void UpdateDowload::NoteStoreFailure(UpdateAB& bundle, const std::string& text, double now) {
-    m_lastFailure = bundle.m_name + " : " + text;
+    m_lastFailure = failureText(bundle.m_name, text);
     if (!bundle.m_diskFullReported) {
         bundle.m_diskFullReported = true;
         LuaUtils::ReportDiskFull();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 
 namespace keel {
@@ -45,8 +46,9 @@ std::optional<AspectRatios> AspectRootLink::ratiosFor(const platform::Component&
         scalerProblemShown_ = true;
         if (!root->canvasScaler)
             problem = "the canvas scaler of its UI_AutoAspect is missing or destroyed";
-        platform::logError(owner.typeName() + " on '" + owner.sceneObject().name() +
-                           "': " + problem + "; nothing applied");
+        platform::logError(owner.typeName() + " on '" +
+                           platform::logValue(owner.sceneObject().name()) + "': " + problem +
+                           "; nothing applied");
     }
     return std::nullopt;
 }

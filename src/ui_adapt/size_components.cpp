@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "ui_adapt/scene_values.h"
 
@@ -78,7 +79,7 @@ bool UISizeScale::takeRectTransform() {
         return true;
     m_rt = platform::RectTransform::of(sceneObject());
     if (!m_rt) {
-        platform::logError("UISizeScale on '" + sceneObject().name() +
+        platform::logError("UISizeScale on '" + platform::logValue(sceneObject().name()) +
                            "': the scene object must carry a RectTransform");
         return false;
     }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "ui_adapt/scene_values.h"
 
@@ -77,8 +78,9 @@ void UIBinding::Awake() {
                 !dynamic_cast<const platform::Text*>(found))
                 found = nullptr;
             if (!found && !ref.empty()) {
-                platform::logError("UIBinding on '" + sceneObject().name() + "': " + field +
-                                   " names nothing at '" + ref.path + "'");
+                platform::logError("UIBinding on '" + platform::logValue(sceneObject().name()) +
+                                   "': " + field + " names nothing at '" +
+                                   platform::logValue(ref.path) + "'");
             }
             items.emplace_back(found);
         }

@@ -4,6 +4,7 @@
 
 #include "platform/device/device.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "ui_adapt/aspect.h"
 
@@ -29,8 +30,9 @@ void UI_AutoAspect::Awake() {
         platform::Object* found = resolve(canvasScalerRef_, sceneObject());
         canvasScaler = dynamic_cast<platform::CanvasScaler*>(found);
         if (!canvasScaler) {
-            platform::logError("UI_AutoAspect on '" + sceneObject().name() +
-                               "': no canvas scaler at '" + canvasScalerRef_.path +
+            platform::logError("UI_AutoAspect on '" + platform::logValue(sceneObject().name()) +
+                               "': no canvas scaler at '" +
+                               platform::logValue(canvasScalerRef_.path) +
                                "'; it is looked up on the first frame");
         }
         canvasScalerRef_ = {};
@@ -69,8 +71,8 @@ bool UI_AutoAspect::scalerUsable() {
     }
     if (!scalerProblemShown_) {
         scalerProblemShown_ = true;
-        platform::logError("UI_AutoAspect on '" + sceneObject().name() + "': " + problem +
-                           "; no refresh");
+        platform::logError("UI_AutoAspect on '" + platform::logValue(sceneObject().name()) +
+                           "': " + problem + "; no refresh");
     }
     return false;
 }

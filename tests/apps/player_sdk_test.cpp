@@ -6,6 +6,7 @@
 #include "platform/java/java_environment.h"
 #include "profile/desktop_java.h"
 #include "profile/java_profile.h"
+#include "profile/option_file.h"
 #include "support/temp_folder.h"
 #include "tool_commands.h"
 
@@ -98,26 +99,33 @@ TEST_F(PlayerSdkTest, AProfileDeclinesThePaymentAndWithholdsTheReward) {
     EXPECT_FALSE(has(out, "SECRET")) << out;
 }
 
-TEST_F(PlayerSdkTest, AProfileThatDoesNotParseIsOneErrorLineAndExitCode2) {
+TEST_F(PlayerSdkTest, AProfileThatCannotBeUsedIsOneErrorLineAndExitCode2) {
+    const std::string bad = temp.file("bad.json");
+    const std::string oversize =
+        temp.write("oversize.json", std::string(player::kMaxOptionFileBytes + 1, ' '));
     struct Row {
-        const char* text;  // nullptr: no file
+        std::string path;
+        const char* text;  // written to bad.json; nullptr: no file
         const char* reason;
     } const rows[] = {
-        {nullptr, "cannot be read"},
-        {"{\"login\": ", "not valid JSON"},
-        {"{\"logn\": {}}", "unknown key \"logn\""},
-        {"{\"payment\": {\"succeed\": 1}}", "payment.succeed must be true or false"},
-        {"[]", "the profile must be a JSON object"},
+        {bad, nullptr, "cannot be read: No such file or directory"},
+        {bad, "{\"login\": ", "not valid JSON"},
+        {bad, "{\"logn\": {}}", "unknown key \"logn\""},
+        {bad, "{\"payment\": {\"succeed\": 1}}", "payment.succeed must be true or false"},
+        {bad, "[]", "the profile must be a JSON object"},
+        {temp.path(), nullptr, "cannot be read: Is a directory"},
+        {"/dev/zero", nullptr, "cannot be read: Operation not supported"},
+        {oversize, nullptr, "is larger than 16777216 bytes"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
-        const std::string path = temp.file("bad.json");
-        std::filesystem::remove(path);
+        std::filesystem::remove(bad);
         if (row.text)
-            write(path, row.text);
-        CommandResult played = play(" --java-profile " + path);
+            write(bad, row.text);
+        CommandResult played = play(" --java-profile " + row.path);
         EXPECT_EQ(played.exitCode, 2);
-        EXPECT_EQ(played.output, "keel-player: java profile " + path + ": " + row.reason + "\n");
+        EXPECT_EQ(played.output,
+                  "keel-player: java profile " + row.path + ": " + row.reason + "\n");
     }
 }
 
@@ -177,6 +185,19 @@ TEST(JavaProfile, LogLinesLeaveThePaymentArgumentsOut) {
                     {},
                     {}};
     EXPECT_EQ(player::DesktopJava::describe(enter), "java: com.tarnHelper@4.tq_enter(\"acc\")");
+
+    // What the Java side answers is an outside value: one short line.
+    JavaEvent answer{JavaEvent::Kind::Message,
+                     "Sdk\nE [0] forged",
+                     "LoginCallBack",
+                     {JavaValue::string("ok\n" + std::string(1000, 'x'))},
+                     {},
+                     {}};
+    const std::string line = player::DesktopJava::describe(answer);
+    EXPECT_EQ(line.rfind("java: answer LoginCallBack to 'Sdk\\x0aE [0] forged': ok\\x0axxx", 0), 0u)
+        << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_LT(line.size(), 200u) << line;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "platform/log/log_value.h"
 #include "support/temp_folder.h"
 #include "tool_commands.h"
 
@@ -177,6 +179,36 @@ TEST_F(PlayerTest, BadBuildScenesStopThePlayerWithAnErrorLine) {
         EXPECT_EQ(played.exitCode, 1) << played.output;
         EXPECT_NE(played.output.find(line), std::string::npos) << played.output;
     }
+}
+
+// Names in a packaged scene reach the log as they are: a newline in one must
+// not forge a line of its own, nor may a long one fill the log.
+TEST_F(PlayerTest, HostileNamesInABuildSceneAreOneShortLogLineEach) {
+    packAndPlay("function Main() end", 1);
+    const std::string forged = "\\nE [0] forged";
+    const std::string huge(5000, 'x');
+    write(temp_.file("content/builtin/scenes.json"),
+          R"({"scenes":[{"objects":[{"name":"o","components":[)"
+          R"({"type":"Evil)" +
+              forged + huge +
+              R"(end"},)"
+              R"({"type":"Image","fields":{"bad)" +
+              forged + huge + R"(end":1}}]}]}]})");
+    CommandResult played = run(kPlayer + " --content " + temp_.file("content") + " --data " +
+                               temp_.file("data") + " --frames 1");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    std::istringstream lines(played.output);
+    int shown = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("E [0] forged", 0), 0u) << line;
+        EXPECT_LE(line.size(), platform::kLogLineBytes) << line;
+        if (line.find("Evil\\x0aE [0] forged") != std::string::npos ||
+            line.find("bad\\x0aE [0] forged") != std::string::npos) {
+            EXPECT_NE(line.find("xend'"), std::string::npos) << line;
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, 2) << played.output;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "profile/option_file.h"
 #include "support/temp_folder.h"
 #include "tool_commands.h"
 
@@ -41,6 +42,12 @@ TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
         {"--input " + temp_.file("none.json"), "",
          "keel-player: input file " + temp_.file("none.json") +
              ": cannot be read: No such file or directory"},
+        {"--input " + temp_.path(), "",
+         "keel-player: input file " + temp_.path() + ": cannot be read: Is a directory"},
+        {"--input /dev/zero", "",
+         "keel-player: input file /dev/zero: cannot be read: Operation not supported"},
+        {"", std::string(player::kMaxOptionFileBytes + 1, ' '),
+         file + "is larger than 16777216 bytes"},
         {"", R"({"frame": 1})", file + "must be a list of pointer events"},
         {"", R"([{"frame": 0, "type": "down", "x": 1, "y": 2}])",
          file + "event 1: \"frame\" must be an integer of 1 or more"},
@@ -50,6 +57,8 @@ TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
         {"", R"([{"frame": 1, "type": "up", "x": 1}])", file + "event 1: \"y\" is missing"},
         {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 2, "z": 3}])",
          file + "event 1: unknown member \"z\""},
+        {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 2, "a\nb": 3}])",
+         file + "event 1: unknown member \"a\\x0ab\"\n"},
         {"", R"([{"frame": 1, "type": "up", "x": 1, "y": 1e99}])",
          file + "event 1: \"y\" is out of range"},
         {"", "[1, 2", file + "not JSON: "},

@@ -12,7 +12,9 @@
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
+#include "platform/skeleton/skeleton_components.h"
 #include "platform/ui/ui_components.h"
+#include "sound/sound_components.h"
 
 using namespace keel::platform;
 
@@ -49,6 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     keel::registerBundleComponents();
     registerFxComponents();
     keel::registerEffectComponents();
+    registerSkeletonComponents();
+    keel::registerSoundComponents();
     return 0;
 }
 

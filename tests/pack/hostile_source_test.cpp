@@ -14,6 +14,7 @@
 #include "pack/pipeline.h"
 #include "pack_fixture.h"
 #include "platform/bundle/asset.h"
+#include "platform/log/log_value.h"
 
 namespace keel::pack {
 namespace {
@@ -43,7 +44,7 @@ protected:
             for (const std::string& part : parts)
                 EXPECT_NE(result.error().find(part), std::string::npos) << result.error();
             EXPECT_EQ(result.error().find('\n'), std::string::npos) << result.error();
-            EXPECT_LE(result.error().size(), kErrorLineLength) << result.error();
+            EXPECT_LE(result.error().size(), platform::kLogLineBytes) << result.error();
         }
         EXPECT_EQ(readFolder(outPath()), before_);
         EXPECT_FALSE(fs::exists(outPath("server")));

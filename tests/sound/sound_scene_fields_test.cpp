@@ -42,6 +42,12 @@ TEST(SoundSceneFieldsTest, BadFieldsAreLoggedAndSkipped) {
         {"AudioSource", R"({"clip":"x"})", "no bundle to take it from"},
         {"AudioSource", R"({"priority":true})", "must be a whole number"},
         {"AudioSource", R"({"sound":1})", "has no field 'sound'"},
+        {"AudioSource", R"({"loop":1})", "field 'loop' of 'AudioSource' not set: true or false"},
+        {"AudioSource", R"({"loop":"true"})", "true or false is needed"},
+        {"AudioSource", R"({"playOnAwake":1e308})", "true or false is needed"},
+        {"AudioSource", R"({"playOnAwake":null})", "true or false is needed"},
+        {"AudioSource", R"({"channel":5})", "field 'channel' of 'AudioSource' not set: a text"},
+        {"AudioSource", R"({"clip":["theme"]})", "field 'clip' of 'AudioSource' not set: a text"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fields);

@@ -95,4 +95,19 @@ TEST(UpdateRunReportTest, ANewRunEndsTheLastOneAndStartsItsOwnCount) {
 }
 
 }  // namespace
+// A bundle name is the server's: it may be long and hold a newline.
+TEST(UpdateRunReportTest, AFailureFromOutsideStaysOneShortLine) {
+    CapturingLogSink log;
+    UpdateRunReport report;
+    auto run = std::make_shared<ScriptedDownloader>();
+    report.observe(run, 0.0);
+    run->failure = std::string(5000, 'n') + "\nE [1] forged : 404";
+    report.observe(run, 0.5);
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_LE(errors[0].size(), 400u);
+    EXPECT_TRUE(errors[0].starts_with("update: failed: nnn")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with("\\x0aE [1] forged : 404")) << errors[0];
+}
+
 }  // namespace keel::test

@@ -5,6 +5,7 @@
 
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::player {
 namespace {
@@ -132,7 +133,7 @@ std::string argumentList(const JavaEvent& event) {
         return std::to_string(event.args.size()) + " arguments withheld";
     std::string text;
     for (std::size_t i = 0; i < event.args.size(); ++i)
-        text += (i ? ", " : "") + event.args[i].describe();
+        text += (i ? ", " : "") + platform::logValue(event.args[i].describe());
     return text;
 }
 
@@ -153,26 +154,32 @@ DesktopJava::~DesktopJava() {
     java_.setObserver(nullptr);
 }
 
+// Scripts name the classes, members and arguments, and the Java side writes
+// the answers and errors: each is an outside value of the line.
 std::string DesktopJava::describe(const JavaEvent& event) {
+    using platform::logValue;
     std::string line = "java: ";
+    const std::string target = logValue(event.target);
+    const std::string member = logValue(event.member);
     switch (event.kind) {
         case JavaEvent::Kind::StaticField:
-            line += event.target + "." + event.member;
+            line += target + "." + member;
             break;
         case JavaEvent::Kind::NewObject:
-            line += "new " + event.target + "()";
+            line += "new " + target + "()";
             break;
         case JavaEvent::Kind::Call:
-            line += event.target + "." + event.member + "(" + argumentList(event) + ")";
+            line += target + "." + member + "(" + argumentList(event) + ")";
             break;
         case JavaEvent::Kind::Message:
-            return line + "answer " + event.member + " to '" + event.target + "': " +
-                   (event.args.empty() ? std::string() : event.args[0].asString().value_or(""));
+            return line + "answer " + member + " to '" + target + "': " +
+                   logValue(event.args.empty() ? std::string()
+                                               : event.args[0].asString().value_or(""));
     }
     if (!event.error.empty())
-        return line + " threw " + event.error;
+        return line + " threw " + logValue(event.error);
     if (event.result.type() != JavaType::Void)
-        line += " -> " + event.result.describe();
+        line += " -> " + logValue(event.result.describe());
     return line;
 }
 
@@ -184,7 +191,7 @@ void DesktopJava::answerLater(int framesLater, std::string object, std::string m
 
 void DesktopJava::afterFrame() {
     for (const std::string& error : java_.uiThread().runPending().errors)
-        platform::logError("java: a UI-thread call failed: " + error);
+        platform::logError("java: a UI-thread call failed: " + platform::logValue(error));
     std::vector<Answer> due;
     {
         std::lock_guard lock(mutex_);

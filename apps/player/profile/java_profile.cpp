@@ -1,13 +1,12 @@
 #include "profile/java_profile.h"
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
 #include "platform/json/json_limits.h"
+#include "profile/option_file.h"
 
 namespace keel::player {
 namespace {
@@ -131,12 +130,10 @@ std::optional<JavaProfile> parseJavaProfile(std::string_view text, std::string* 
 std::optional<JavaProfile> loadJavaProfile(const std::string& path, std::string* error) {
     if (path.empty())
         return JavaProfile{};
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string reason = "cannot be read";
+    std::string reason;
     std::optional<JavaProfile> profile;
-    if (in.good() || in.eof())
-        profile = parseJavaProfile(text, &reason);
+    if (auto text = readOptionFile(path, &reason))
+        profile = parseJavaProfile(*text, &reason);
     if (!profile && error)
         *error = "java profile " + path + ": " + reason;
     return profile;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 namespace {
@@ -44,8 +45,8 @@ void AudioEvents::report(const AudioEvent& event) {
 }
 
 std::string AudioEvents::logText(const AudioEvent& event) {
-    std::string text = std::string("audio: ") + verb(event.kind) + event.clip + " on " +
-                       event.channel + ", volume " + shortNumber(event.volume);
+    std::string text = std::string("audio: ") + verb(event.kind) + logValue(event.clip) + " on " +
+                       logValue(event.channel) + ", volume " + shortNumber(event.volume);
     if (event.ended)
         text += " (ended)";
     return text;

@@ -7,6 +7,7 @@
 
 #include "platform/bundle/asset_bundle.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 
@@ -15,12 +16,13 @@ Handle<AudioClip> clipInBundle(const BuildContext& context, const std::string& a
     const std::string label(field);
     AssetBundle* bundle = context.bundle.as<AssetBundle>().get();
     if (!bundle || bundle->isUnloaded()) {
-        logError(label + ": clip '" + assetName + "' not set: no bundle to take it from");
+        logError(label + ": clip '" + logValue(assetName) + "' not set: no bundle to take it from");
         return {};
     }
     Handle<AudioClip> clip = bundle->loadAsset<AudioClip>(assetName);
     if (!clip)
-        logError(label + ": no audio clip '" + assetName + "' in bundle '" + bundle->name() + "'");
+        logError(label + ": no audio clip '" + logValue(assetName) + "' in bundle '" +
+                 logValue(bundle->name()) + "'");
     return clip;
 }
 

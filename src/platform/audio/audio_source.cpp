@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_events.h"
 #include "platform/audio/audio_scene_fields.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -25,7 +26,7 @@ std::map<std::string, ComponentRegistry::FieldSetter> AudioSource::sceneFields()
              source.setClip(
                  value.is_null()
                      ? nullptr
-                     : clipInBundle(context, value.get<std::string>(), "AudioSource.clip").get());
+                     : clipInBundle(context, textField(value), "AudioSource.clip").get());
          })},
         {"volume", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setVolume(sceneFloat(value));
@@ -34,16 +35,16 @@ std::map<std::string, ComponentRegistry::FieldSetter> AudioSource::sceneFields()
              source.setPitch(sceneFloat(value));
          })},
         {"loop", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setLoop(value.get<bool>());
+             source.setLoop(boolField(value));
          })},
         {"priority", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setPriority(sceneInteger(value));
          })},
         {"playOnAwake", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setPlayOnAwake(value.get<bool>());
+             source.setPlayOnAwake(boolField(value));
          })},
         {"channel", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setChannel(value.get<std::string>());
+             source.setChannel(textField(value));
          })},
     };
 }

@@ -4,6 +4,7 @@
 
 #include "platform/bundle/asset_store.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 namespace {
@@ -107,7 +108,8 @@ Handle<Asset> AssetBundle::loadEntry(std::size_t index) {
     std::string error;
     auto asset = makeAsset(entry.type, entry.name, std::move(data), &error);
     if (!asset) {
-        logError("cannot load asset '" + entry.name + "' from bundle '" + name_ + "': " + error);
+        logError("cannot load asset '" + logValue(entry.name) + "' from bundle '" +
+                 logValue(name_) + "': " + logValue(error));
         return {};
     }
     loaded_[index] = AssetStore::shared().adopt(std::move(asset));

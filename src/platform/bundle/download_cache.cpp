@@ -6,6 +6,7 @@
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 
@@ -100,7 +101,7 @@ void DownloadCache::store(const std::string& url, const Hash128& hash,
     std::filesystem::create_directories(entries->folder(), ec);
     std::string error;
     if (!replaceFileAtomically(entries->pathOf(entry), bytes, &error)) {
-        logError("bundle cache: cannot keep " + url + ": " + error);
+        logError("bundle cache: cannot keep " + logValue(url) + ": " + logValue(error));
         return;
     }
     entries->insert(std::move(entry));

@@ -9,8 +9,9 @@ bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The length of the sequence that starts at text[i], 0 when it is malformed.
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
+}  // namespace
+
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80)
         return 1;
@@ -45,11 +46,9 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-}  // namespace
-
 bool isUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequenceLength(text, i);
+        const std::size_t length = utf8SequenceLength(text, i);
         if (length == 0)
             return false;
         i += length;

@@ -9,25 +9,25 @@ namespace {
 
 using Fields = std::map<std::string, ComponentRegistry::FieldSetter>;
 
-std::shared_ptr<Material> materialOf(const Json& entry) {
-    if (!entry.is_object())
+}  // namespace
+
+std::shared_ptr<Material> materialField(const Json& value) {
+    if (!value.is_object())
         throw std::invalid_argument("a material must be a JSON object");
-    const auto text = [&entry](const char* key, const char* fallback) {
-        const auto it = entry.find(key);
-        return it == entry.end() ? std::string(fallback) : textField(*it);
+    const auto text = [&value](const char* key, const char* fallback) {
+        const auto it = value.find(key);
+        return it == value.end() ? std::string(fallback) : textField(*it);
     };
     auto material = std::make_shared<Material>(text("name", "Material"), text("shader", ""));
-    if (const auto floats = entry.find("floats"); floats != entry.end()) {
+    if (const auto floats = value.find("floats"); floats != value.end()) {
         if (!floats->is_object())
             throw std::invalid_argument("\"floats\" must be a JSON object");
-        for (const auto& [name, value] : floats->items()) {
-            material->setFloat(name, floatField(value));
+        for (const auto& [name, number] : floats->items()) {
+            material->setFloat(name, floatField(number));
         }
     }
     return material;
 }
-
-}  // namespace
 
 void Renderer::setSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     materials_ = std::move(materials);
@@ -75,7 +75,7 @@ Fields Renderer::sceneFields() {
                  throw std::invalid_argument("a list of materials is needed");
              std::vector<std::shared_ptr<Material>> materials;
              for (const auto& entry : value)
-                 materials.push_back(materialOf(entry));
+                 materials.push_back(materialField(entry));
              r.setSharedMaterials(std::move(materials));
          })},
     };

@@ -56,6 +56,11 @@ private:
     std::vector<bool> instanced_;  // per slot: materials_ holds this renderer's own copy
 };
 
+// A material as scene documents give it, {"name": text, "shader": text,
+// "floats": {parameter: number}}, every key optional; a scene-field reader
+// (see field_values.h) that throws std::invalid_argument for any other value.
+std::shared_ptr<Material> materialField(const Json& value);
+
 // Draws a mesh, such as a skeleton's.
 class MeshRenderer : public Renderer {
 public:

@@ -1,6 +1,7 @@
 #include "platform/scene/component_registry.h"
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 
@@ -18,7 +19,7 @@ std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName, 
                                                    const BuildContext& context) const {
     auto it = types_.find(typeName);
     if (it == types_.end()) {
-        logError("unknown component type '" + typeName + "'");
+        logError("unknown component type '" + logValue(typeName) + "'");
         return nullptr;
     }
     std::unique_ptr<Component> component = it->second.factory();
@@ -27,13 +28,13 @@ std::unique_ptr<Component> ComponentRegistry::make(const std::string& typeName, 
     for (const auto& [name, value] : fields.items()) {
         auto setter = it->second.fields.find(name);
         if (setter == it->second.fields.end()) {
-            logError("component type '" + typeName + "' has no field '" + name + "'");
+            logError("component type '" + typeName + "' has no field '" + logValue(name) + "'");
             continue;
         }
         try {
             setter->second(*component, value, context);
         } catch (const std::exception& e) {
-            logError("field '" + name + "' of '" + typeName + "' not set: " + e.what());
+            logError("field '" + name + "' of '" + typeName + "' not set: " + logValue(e.what()));
         }
     }
     return component;

@@ -5,6 +5,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
@@ -51,7 +52,7 @@ void SceneLoadRequest::abandon() {
 }
 
 void SceneLoadRequest::fail(const std::string& reason) {
-    logError("scene '" + name_ + "' couldn't be loaded: " + reason);
+    logError("scene '" + logValue(name_) + "' couldn't be loaded: " + logValue(reason));
     failed_ = true;
 }
 

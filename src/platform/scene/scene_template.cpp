@@ -1,6 +1,7 @@
 #include "platform/scene/scene_template.h"
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
@@ -10,7 +11,7 @@ namespace keel::platform {
 std::shared_ptr<const SceneTemplate> SceneTemplate::fromTree(Json tree, std::string name,
                                                              BuildContext context) {
     if (auto fault = templateFault(tree)) {
-        logError("template '" + name + "' is not a scene object tree: " + *fault);
+        logError("template '" + logValue(name) + "' is not a scene object tree: " + *fault);
         return nullptr;
     }
     return std::shared_ptr<const SceneTemplate>(

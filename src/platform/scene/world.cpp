@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/task/async_pump.h"
 
@@ -112,9 +113,10 @@ void World::guarded(Component& component, const char* callback, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        logError(component.typeName() + "." + callback + " failed: " + e.what());
+        // A message from the Java side names its own callback.
+        logError(component.typeName() + "." + logValue(callback) + " failed: " + e.what());
     } catch (...) {
-        logError(component.typeName() + "." + callback + " failed: unknown exception");
+        logError(component.typeName() + "." + logValue(callback) + " failed: unknown exception");
     }
 }
 
@@ -201,7 +203,8 @@ void World::deliverMessages() {
             }
         }
         if (!handled) {
-            logError("message " + m.method + " to '" + m.objectName + "' has no receiver");
+            logError("message " + logValue(m.method) + " to '" + logValue(m.objectName) +
+                     "' has no receiver");
         }
     }
     deliveringMessages_.clear();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 
 namespace keel::platform {
@@ -23,8 +24,8 @@ int sendAnimationEvent(SceneObject& object, const AnimationEvent& event) {
         }
     }
     if (received == 0) {
-        logError("animation event '" + event.functionName + "' on '" + object.name() +
-                 "' has no receiver");
+        logError("animation event '" + logValue(event.functionName) + "' on '" +
+                 logValue(object.name()) + "' has no receiver");
     }
     return received;
 }

@@ -5,6 +5,9 @@
 #include <stdexcept>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -165,24 +168,19 @@ std::map<std::string, ComponentRegistry::FieldSetter> SkeletonRenderer::sceneFie
     return {
         {"sortingLayerName",
          Registry::field<SkeletonRenderer>([](SkeletonRenderer& r, const Json& value) {
-             r.sortingLayerName = value.get<std::string>();
+             r.sortingLayerName = textField(value);
          })},
         {"sortingOrder",
          Registry::field<SkeletonRenderer>(
-             [](SkeletonRenderer& r, const Json& value) { r.sortingOrder = value.get<int>(); })},
+             [](SkeletonRenderer& r, const Json& value) { r.sortingOrder = intField(value); })},
         // [{"name": "...", "floats": {"_FillPhase": 0}}]
         {"materials", Registry::field<SkeletonRenderer>([](SkeletonRenderer& r, const Json& value) {
-             if (!value.is_array() || value.size() > 64)
-                 throw std::invalid_argument("materials: an array of at most 64 expected");
+             if (!value.is_array() || value.size() > kMaxMaterials)
+                 throw std::invalid_argument("materials: an array of at most " +
+                                             std::to_string(kMaxMaterials) + " expected");
              std::vector<std::shared_ptr<SkeletonMaterial>> materials;
-             for (const Json& m : value) {
-                 auto material = std::make_shared<SkeletonMaterial>(m.value("name", std::string()));
-                 if (m.contains("floats")) {
-                     for (const auto& [key, v] : m.at("floats").items())
-                         material->setFloat(key, v.get<float>());
-                 }
-                 materials.push_back(std::move(material));
-             }
+             for (const Json& m : value)
+                 materials.push_back(materialField(m));
              r.setSharedMaterials(std::move(materials));
          })},
     };
@@ -235,7 +233,8 @@ void SkeletonAnimation::Awake() {
     try {
         state_->setAnimation(0, startingAnimation, startingLoop);
     } catch (const std::exception& e) {
-        logError("SkeletonAnimation on '" + sceneObject().name() + "': " + e.what());
+        logError("SkeletonAnimation on '" + logValue(sceneObject().name()) +
+                 "': " + logValue(e.what()));
     }
 }
 
@@ -247,6 +246,46 @@ void SkeletonAnimation::LateUpdate() {
     rebuildMesh();
 }
 
+namespace {
+
+// A finite number of 0 or more; what names the value in the reason.
+double finiteTime(const Json& value, const char* what) {
+    const bool fits =
+        value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() >= 0.0;
+    if (!fits)
+        throw std::invalid_argument(std::string(what) + " must be a finite number of 0 or more");
+    return value.get<double>();
+}
+
+// A member that must be there, of what must be a JSON object.
+const Json& member(const Json& object, const char* key, const char* what) {
+    if (!object.is_object())
+        throw std::invalid_argument(std::string(what) + " must be a JSON object");
+    const auto it = object.find(key);
+    if (it == object.end())
+        throw std::invalid_argument(std::string(what) + " has no \"" + key + "\"");
+    return *it;
+}
+
+// A member that may be left out, read with a scene-field reader.
+template <typename Read, typename T>
+T optionalMember(const Json& object, const char* key, Read read, T fallback) {
+    const auto it = object.find(key);
+    return it == object.end() ? fallback : read(*it);
+}
+
+AnimationEvent eventFromJson(const Json& e) {
+    AnimationEvent event;
+    event.time = finiteTime(member(e, "time", "an event"), "an event's time");
+    event.functionName = textField(member(e, "function", "an event"));
+    event.stringParameter = optionalMember(e, "string", textField, std::string());
+    event.intParameter = optionalMember(e, "int", intField, 0);
+    event.floatParameter = optionalMember(e, "float", floatField, 0.0f);
+    return event;
+}
+
+}  // namespace
+
 std::map<std::string, ComponentRegistry::FieldSetter> SkeletonAnimation::sceneFields() {
     using Registry = ComponentRegistry;
     return {
@@ -256,41 +295,17 @@ std::map<std::string, ComponentRegistry::FieldSetter> SkeletonAnimation::sceneFi
          })},
         {"animationName",
          Registry::field<SkeletonAnimation>([](SkeletonAnimation& s, const Json& value) {
-             s.startingAnimation = value.get<std::string>();
+             s.startingAnimation = textField(value);
          })},
         {"loop", Registry::field<SkeletonAnimation>([](SkeletonAnimation& s, const Json& value) {
-             s.startingLoop = value.get<bool>();
+             s.startingLoop = boolField(value);
          })},
         {"timeScale",
          Registry::field<SkeletonAnimation>([](SkeletonAnimation& s, const Json& value) {
-             const double scale = value.get<double>();
-             if (!std::isfinite(scale) || scale < 0.0)
-                 throw std::invalid_argument("timeScale must be a finite number of 0 or more");
-             s.timeScale = scale;
+             s.timeScale = finiteTime(value, "timeScale");
          })},
     };
 }
-
-namespace {
-
-double finiteTime(const Json& value, const char* what) {
-    const double t = value.get<double>();
-    if (!std::isfinite(t) || t < 0.0)
-        throw std::invalid_argument(std::string(what) + " must be a finite number of 0 or more");
-    return t;
-}
-
-AnimationEvent eventFromJson(const Json& e) {
-    AnimationEvent event;
-    event.time = finiteTime(e.at("time"), "an event's time");
-    event.functionName = e.at("function").get<std::string>();
-    event.stringParameter = e.value("string", std::string());
-    event.intParameter = e.value("int", 0);
-    event.floatParameter = e.value("float", 0.0f);
-    return event;
-}
-
-}  // namespace
 
 SkeletonData skeletonDataFromJson(const Json& animations) {
     if (!animations.is_array() || animations.size() > SkeletonAnimation::kMaxAnimations)
@@ -300,10 +315,11 @@ SkeletonData skeletonDataFromJson(const Json& animations) {
     SkeletonData data;
     for (const Json& a : animations) {
         SkeletonAnimationClip clip;
-        clip.name = a.at("name").get<std::string>();
-        clip.duration = finiteTime(a.at("duration"), "an animation's duration");
-        if (a.contains("events")) {
-            const Json& events = a.at("events");
+        clip.name = textField(member(a, "name", "an animation"));
+        clip.duration =
+            finiteTime(member(a, "duration", "an animation"), "an animation's duration");
+        if (const auto found = a.find("events"); found != a.end()) {
+            const Json& events = *found;
             if (!events.is_array() || events.size() > SkeletonAnimation::kMaxEventsPerAnimation)
                 throw std::invalid_argument(
                     "events: an array of at most " +

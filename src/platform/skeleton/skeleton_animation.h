@@ -119,6 +119,8 @@ using SkeletonMaterial = Material;
 // a change to them shows on this renderer only.
 class SkeletonRenderer : public Component {
 public:
+    static constexpr std::size_t kMaxMaterials = 64;
+
     std::string typeName() const override { return "SkeletonRenderer"; }
 
     std::string sortingLayerName = "Default";

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 
@@ -37,7 +38,7 @@ TaskId TaskScheduler::start(Component* owner, Task task) {
     if (!task.valid())
         return 0;
     if (owner && (!owner->sceneObject().activeInHierarchy() || owner->isDestroying())) {
-        logError("task not started: its scene object '" + owner->sceneObject().name() +
+        logError("task not started: its scene object '" + logValue(owner->sceneObject().name()) +
                  "' is inactive");
         return 0;
     }

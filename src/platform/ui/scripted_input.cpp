@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 
-#include "platform/fs/files.h"
 #include "platform/json/json_limits.h"
+#include "platform/log/log_value.h"
 
 namespace keel::platform {
 namespace {
@@ -41,7 +40,7 @@ bool readEvent(const Json& event, std::size_t index, ScriptedPointerEvent& out,
     for (const auto& [key, value] : event.items()) {
         (void)value;
         if (key != "frame" && key != "type" && key != "x" && key != "y" && key != "pointer")
-            return fail(error, where + ": unknown member \"" + key + "\"");
+            return fail(error, where + ": unknown member \"" + logValue(key) + "\"");
     }
     auto frame = event.find("frame");
     if (frame == event.end() || !frame->is_number_integer() ||
@@ -102,27 +101,6 @@ std::optional<std::vector<ScriptedPointerEvent>> parseScriptedInput(std::string_
         events.push_back(event);
     }
     return events;
-}
-
-std::optional<std::vector<ScriptedPointerEvent>> readScriptedInputFile(const std::string& path,
-                                                                       std::string* error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        fail(error, "cannot be read: " + ec.message());
-        return std::nullopt;
-    }
-    if (size > kMaxScriptedInputBytes) {
-        fail(error, "is larger than " + std::to_string(kMaxScriptedInputBytes) + " bytes");
-        return std::nullopt;
-    }
-    auto bytes = readWholeFile(path);
-    if (!bytes) {
-        fail(error, "cannot be read");
-        return std::nullopt;
-    }
-    return parseScriptedInput(
-        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), error);
 }
 
 }  // namespace keel::platform

@@ -18,14 +18,10 @@ namespace keel::platform {
 // numbers; pointer: optional, an integer from 0 to 9 (default 0). Events of
 // one frame run in the order of the file. Other members are not allowed, so
 // that a misspelt one is found.
-inline constexpr std::size_t kMaxScriptedInputBytes = 16 * 1024 * 1024;
-
+//
 // The events, or nothing with one line saying what is wrong, e.g.
 //   event 3: "type" must be "down", "move" or "up"
 std::optional<std::vector<ScriptedPointerEvent>> parseScriptedInput(std::string_view text,
                                                                     std::string* error);
-// The same for a file, which may hold at most kMaxScriptedInputBytes.
-std::optional<std::vector<ScriptedPointerEvent>> readScriptedInputFile(const std::string& path,
-                                                                       std::string* error);
 
 }  // namespace keel::platform

@@ -1,6 +1,7 @@
 #include "platform/ui/selectable.h"
 
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/event_system.h"
 
@@ -34,7 +35,7 @@ void Selectable::Awake() {
     for (Pending& p : pending) {
         SceneObject* found = findByScenePath(sceneObject(), p.path);
         if (!found)
-            logError(p.what + ": no object at '" + p.path + "'");
+            logError(p.what + ": no object at '" + logValue(p.path) + "'");
         p.bind(*this, found);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/fs/resources.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -41,7 +42,7 @@ std::optional<VideoClip> VideoClip::loadBuiltIn(const std::string& name) {
             return clip;
         why = "\"length\" must be a number of seconds above 0";
     }
-    logError("video clip " + path +
+    logError("video clip " + logValue(path) +
              " is not a clip description: " + (why.empty() ? "not a JSON object" : why));
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
 #include "platform/skeleton/skeleton_animation.h"
+#include "platform/skeleton/skeleton_components.h"
 #include "script_host/events/lua_ani_event.h"
 #include "script_host/events/lua_behaviour.h"
 #include "script_host/events/lua_event_trigger.h"
@@ -280,10 +281,7 @@ void registerEventComponentTypes() {
     registry.add<LuaRender>("LuaRender");
     registry.add<LuaEventTrigger>("LuaEventTrigger");
     registry.add<LuaAniEvent>("LuaAniEvent");
-    registry.add<platform::SkeletonAnimation>("SkeletonAnimation",
-                                              platform::SkeletonAnimation::sceneFields());
-    registry.add<platform::SkeletonRenderer>("SkeletonRenderer",
-                                             platform::SkeletonRenderer::sceneFields());
+    platform::registerSkeletonComponents();
     registry.add<platform::Camera>("Camera");
     registry.add<platform::Collider>(
         "Collider", {{"isTrigger", platform::ComponentRegistry::field<platform::Collider>(

@@ -235,5 +235,104 @@ TEST(SkeletonDocumentTest, HostileAnimationListsAreRefusedAsFields) {
     EXPECT_FALSE(log.errors().empty());
 }
 
+// Each bad field is one error line in the readers' words, and the field keeps
+// its default; numbers no field can hold never reach a conversion.
+TEST(SkeletonDocumentTest, BadFieldValuesAreLoggedAndLeaveTheDefaults) {
+    struct Row {
+        const char* type;
+        std::string fields;
+        std::string error;
+    };
+    std::string manyMaterials = "[";
+    for (std::size_t i = 0; i <= SkeletonRenderer::kMaxMaterials; ++i)
+        manyMaterials += i == 0 ? "{}" : ",{}";
+    manyMaterials += "]";
+    const auto renderer = [](const char* field, const char* reason) {
+        return std::string("field '") + field + "' of 'SkeletonRenderer' not set: " + reason;
+    };
+    const auto animation = [](const char* field, const char* reason) {
+        return std::string("field '") + field + "' of 'SkeletonAnimation' not set: " + reason;
+    };
+    const auto animations = [](const std::string& events) {
+        return R"({"animations": [{"name": "a", "duration": 1, "events": [)" + events + "]}]}";
+    };
+    const Row rows[] = {
+        {"SkeletonRenderer", R"({"sortingOrder": 1e308})",
+         renderer("sortingOrder", "an integer is needed")},
+        {"SkeletonRenderer", R"({"sortingOrder": -1e308})",
+         renderer("sortingOrder", "an integer is needed")},
+        {"SkeletonRenderer", R"({"sortingOrder": 2147483648})",
+         renderer("sortingOrder", "the integer is beyond 32 bits")},
+        {"SkeletonRenderer", R"({"sortingOrder": "3"})",
+         renderer("sortingOrder", "an integer is needed")},
+        {"SkeletonRenderer", R"({"sortingLayerName": 5})",
+         renderer("sortingLayerName", "a text is needed")},
+        {"SkeletonRenderer", R"({"sortingLayerName": null})",
+         renderer("sortingLayerName", "a text is needed")},
+        {"SkeletonRenderer", R"({"materials": [{"floats": {"_FillPhase": 1e308}}]})",
+         renderer("materials", "the number is beyond a float")},
+        {"SkeletonRenderer", R"({"materials": [{"floats": {"_FillPhase": 3.5e38}}]})",
+         renderer("materials", "the number is beyond a float")},
+        {"SkeletonRenderer", R"({"materials": [{"floats": {"_FillPhase": "x"}}]})",
+         renderer("materials", "a number is needed")},
+        {"SkeletonRenderer", R"({"materials": [{"floats": [1]}]})",
+         renderer("materials", "\"floats\" must be a JSON object")},
+        {"SkeletonRenderer", R"({"materials": [{"name": 7}]})",
+         renderer("materials", "a text is needed")},
+        {"SkeletonRenderer", R"({"materials": [3]})",
+         renderer("materials", "a material must be a JSON object")},
+        {"SkeletonRenderer", R"({"materials": {"name": "m"}})",
+         renderer("materials", "materials: an array of at most 64 expected")},
+        {"SkeletonRenderer", R"({"materials": )" + manyMaterials + "}",
+         renderer("materials", "materials: an array of at most 64 expected")},
+        {"SkeletonAnimation", R"({"loop": 1})", animation("loop", "true or false is needed")},
+        {"SkeletonAnimation", R"({"animationName": ["idle"]})",
+         animation("animationName", "a text is needed")},
+        {"SkeletonAnimation", R"({"timeScale": "fast"})",
+         animation("timeScale", "timeScale must be a finite number of 0 or more")},
+        {"SkeletonAnimation", R"({"timeScale": -1e308})",
+         animation("timeScale", "timeScale must be a finite number of 0 or more")},
+        {"SkeletonAnimation", R"({"animations": [3]})",
+         animation("animations", "an animation must be a JSON object")},
+        {"SkeletonAnimation", R"({"animations": [{"duration": 1}]})",
+         animation("animations", "an animation has no \"name\"")},
+        {"SkeletonAnimation", R"({"animations": [{"name": 1, "duration": 1}]})",
+         animation("animations", "a text is needed")},
+        {"SkeletonAnimation", animations(R"({"time": 0, "function": "F", "int": 1e308})"),
+         animation("animations", "an integer is needed")},
+        {"SkeletonAnimation", animations(R"({"time": 0, "function": "F", "int": -2147483649})"),
+         animation("animations", "the integer is beyond 32 bits")},
+        {"SkeletonAnimation", animations(R"({"time": 0, "function": "F", "float": -1e308})"),
+         animation("animations", "the number is beyond a float")},
+        {"SkeletonAnimation", animations(R"({"time": 0, "function": "F", "string": false})"),
+         animation("animations", "a text is needed")},
+        {"SkeletonAnimation", animations(R"({"time": "0", "function": "F"})"),
+         animation("animations", "an event's time must be a finite number of 0 or more")},
+        {"SkeletonAnimation", animations(R"({"time": 0})"),
+         animation("animations", "an event has no \"function\"")},
+    };
+    ComponentRegistry registry;
+    registry.add<SkeletonRenderer>("SkeletonRenderer", SkeletonRenderer::sceneFields());
+    registry.add<SkeletonAnimation>("SkeletonAnimation", SkeletonAnimation::sceneFields());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fields);
+        CapturingLogSink log;
+        auto made = registry.make(row.type, Json::parse(row.fields));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
+        if (auto* r = dynamic_cast<SkeletonRenderer*>(made.get())) {
+            EXPECT_EQ(r->sortingOrder, 0);
+            EXPECT_EQ(r->sortingLayerName, "Default");
+            EXPECT_TRUE(r->sharedMaterials().empty());
+        } else {
+            auto& s = static_cast<SkeletonAnimation&>(*made);
+            EXPECT_TRUE(s.data().animations.empty());
+            EXPECT_EQ(s.timeScale, 1.0);
+            EXPECT_EQ(s.startingAnimation, "");
+            EXPECT_FALSE(s.startingLoop);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keel::platform
