@@ -19,6 +19,7 @@ public:
     float progress() const override { return m_dowload.m_curProgress; }
     int bundlesToFetch() const override { return m_dowload.m_UpdateCount; }
     int bundlesFetched() const override { return m_dowload.m_finishCount; }
+    const std::vector<StoredBundle>& stored() const override { return m_dowload.m_stored; }
     std::uint64_t bytesStored() const override { return m_dowload.m_storedBytes; }
     const std::string& lastFailure() const override { return m_dowload.m_lastFailure; }
     const std::string& runError() const override { return m_dowload.runError(); }

@@ -39,6 +39,7 @@ void UpdateRunReport::begin(std::shared_ptr<const UpdateRunSource> run, double n
     began_ = now;
     toFetch_ = 0;
     tenths_ = 0;
+    storedShown_ = 0;
     failure_.clear();
 }
 
@@ -47,6 +48,11 @@ void UpdateRunReport::follow() {
     if (run.bundlesToFetch() != toFetch_) {
         toFetch_ = run.bundlesToFetch();
         platform::logInfo("update: " + std::to_string(toFetch_) + " bundles to fetch");
+    }
+    for (; storedShown_ < run.stored().size(); ++storedShown_) {
+        const StoredBundle& bundle = run.stored()[storedShown_];
+        platform::logInfo("update: stored " + platform::logValue(bundle.name) + " (" +
+                          std::to_string(bundle.bytes) + " bytes)");
     }
     if (run.lastFailure() != failure_) {
         failure_ = run.lastFailure();

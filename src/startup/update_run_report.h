@@ -10,8 +10,8 @@ namespace keel {
 
 // The player's account of a hot update, from what the running downloader
 // reports, observed once per frame: how many bundles are to be fetched, a
-// progress line at each further tenth, each new failure, and one summary line
-// when the run ends. The downloader logs every stored bundle itself.
+// line for each stored bundle, a progress line at each further tenth, each new
+// failure, and one summary line when the run ends.
 class UpdateRunReport {
 public:
     // run: the game manager's current run, or null; now: unscaled seconds.
@@ -26,6 +26,7 @@ private:
     double began_ = 0;
     int toFetch_ = 0;
     int tenths_ = 0;
+    std::size_t storedShown_ = 0;
     std::string failure_;
 };
 

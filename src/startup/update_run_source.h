@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/task/task.h"
+#include "storage/stored_bundle.h"
 
 namespace keel {
 
@@ -23,6 +25,8 @@ public:
     // Bundles to download in this run, and those stored so far.
     virtual int bundlesToFetch() const = 0;
     virtual int bundlesFetched() const = 0;
+    // The bundles stored so far, in order.
+    virtual const std::vector<StoredBundle>& stored() const = 0;
     // Body bytes of the bundles stored so far.
     virtual std::uint64_t bytesStored() const = 0;
     // The latest failure, naming its bundle and reason; "" until one happens.

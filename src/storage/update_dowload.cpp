@@ -389,10 +389,7 @@ void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
     }
     ++m_finishCount;
     m_storedBytes += bytes;
-    platform::logInfo("stored bundle " + platform::logValue(bundle.m_name) + " (" +
-                      std::to_string(bytes) + " bytes)");
-    if (onStored)
-        onStored(bundle.m_name, bytes);
+    m_stored.push_back({bundle.m_name, bytes});
 }
 
 void UpdateDowload::Requeue(UpdateAB bundle) {

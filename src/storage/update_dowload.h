@@ -15,6 +15,7 @@
 #include "platform/web/web_request.h"
 #include "script_host/files/lua_utils.h"
 #include "storage/res_mgr.h"
+#include "storage/stored_bundle.h"
 
 namespace keel {
 
@@ -112,8 +113,8 @@ public:
     // one happens). Failures are retried; only the retry limit logs them.
     std::uint64_t m_storedBytes = 0;
     std::string m_lastFailure;
-    // Called after each bundle is stored and recorded, with its name and size.
-    std::function<void(const std::string& name, std::size_t bytes)> onStored;
+    // The bundles stored and recorded so far, in the order they were.
+    std::vector<StoredBundle> m_stored;
     // Bounds of every request of the run.
     platform::WebRequestLimits requestLimits;
 

@@ -50,8 +50,8 @@ end
     EXPECT_EQ(played.exitCode, 0) << played.output;
     const std::string& out = played.output;
     EXPECT_NE(out.find("update: 2 bundles to fetch"), std::string::npos) << out;
-    EXPECT_NE(out.find("stored bundle ui ("), std::string::npos) << out;
-    EXPECT_NE(out.find("stored bundle extra ("), std::string::npos) << out;
+    EXPECT_NE(out.find("update: stored ui ("), std::string::npos) << out;
+    EXPECT_NE(out.find("update: stored extra ("), std::string::npos) << out;
     EXPECT_NE(out.find("update: failed: ui : 503"), std::string::npos) << out;
     EXPECT_NE(out.find("update: 100% (2/2 bundles, "), std::string::npos) << out;
     EXPECT_NE(out.find("update: done: 2 bundles, "), std::string::npos) << out;

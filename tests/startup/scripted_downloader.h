@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/task/task.h"
 #include "startup/update_run_source.h"
@@ -27,6 +28,7 @@ public:
     int bundlesFetched() const override {
         return fetched < 0 ? static_cast<int>(value * 4) : fetched;
     }
+    const std::vector<StoredBundle>& stored() const override { return storedBundles; }
     std::uint64_t bytesStored() const override { return bytes; }
     const std::string& lastFailure() const override { return failure; }
     const std::string& runError() const override { return error; }
@@ -42,6 +44,7 @@ public:
     int total = 4;
     int fetched = -1;  // below 0: a quarter of the progress per bundle
     std::uint64_t bytes = 0;
+    std::vector<StoredBundle> storedBundles;
 };
 
 }  // namespace keel::test

@@ -30,6 +30,8 @@ TEST(UpdateRunReportTest, CountThenEachFurtherTenthThenOneSummary) {
         run->value = p;
         run->fetched = fetched;
         run->bytes = static_cast<std::uint64_t>(bytes);
+        if (fetched == 1 && run->storedBundles.empty())
+            run->storedBundles.push_back({"ui/\nshop", 100});
         report.observe(run, 2.0);
     }
     report.observe(run, 3.5);
@@ -37,6 +39,7 @@ TEST(UpdateRunReportTest, CountThenEachFurtherTenthThenOneSummary) {
     report.observe(nullptr, 4.0);
     EXPECT_EQ(log.infos(), (std::vector<std::string>{
                                "update: 10 bundles to fetch",
+                               "update: stored ui/\\x0ashop (100 bytes)",
                                "update: 10% (1/10 bundles, 100 bytes)",
                                "update: 40% (4/10 bundles, 400 bytes)",
                                "update: 100% (10/10 bundles, 1000 bytes)",

@@ -218,17 +218,20 @@ TEST_F(UpdateDowloadTest, NineBundlesRunSixAtATimeAndSwitchTheManifestAtTheEnd) 
         return total;
     }());
     EXPECT_TRUE(log_.errors().empty());
-    EXPECT_EQ(
-        log_.count("stored bundle scenes/start (" + std::to_string(bodies[7].size()) + " bytes)"),
-        1);
+    // The store writes no info lines: the player reports what was stored.
+    EXPECT_TRUE(log_.infos().empty());
+    ASSERT_EQ(downloader_.m_stored.size(), names.size());
+    EXPECT_EQ(std::count_if(downloader_.m_stored.begin(), downloader_.m_stored.end(),
+                            [&](const StoredBundle& b) {
+                                return b.name == "scenes/start" && b.bytes == bodies[7].size();
+                            }),
+              1);
 }
 
 TEST_F(UpdateDowloadTest, FailedAndCutRequestsAreRetriedAndStoredOnce) {
     const std::vector<Bytes> bodies = publish({"failing", "cut"}, 20000);
     server_.failNext("/failing", 2, 503);
     server_.cutNext("/cut", 1, 5000);
-    int stored = 0;
-    downloader_.onStored = [&](const std::string&, std::size_t) { ++stored; };
     startRun();
     ASSERT_TRUE(framesUntil([&] { return !downloader_.m_lastFailure.empty(); }));
     // The cut body never reaches the download root.
@@ -238,7 +241,7 @@ TEST_F(UpdateDowloadTest, FailedAndCutRequestsAreRetriedAndStoredOnce) {
     EXPECT_EQ(server_.requestCount("/cut"), 2u);
     EXPECT_EQ(readFile(downloaded("failing")), bodies[0]);
     EXPECT_EQ(readFile(downloaded("cut")), bodies[1]);
-    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(downloader_.m_stored.size(), 2u);
     EXPECT_EQ(downloader_.m_finishCount, 2);
     EXPECT_TRUE(log_.errors().empty());
     std::vector<std::string> files;
