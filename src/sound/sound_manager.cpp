@@ -162,7 +162,7 @@ void SoundManager::PlayBGMWithFade(EntryIndex index, bool loop, float fadeIn, fl
         music->Stop();
         return;
     }
-    music->setClip(entry->_clip.get());
+    music->setClip(entry->_clip, entry->_name);
     music->setVolume(fadeIn > 0.0f ? 0.0f : entry->_volume);
     music->setLoop(loop);
     music->Play();
@@ -255,9 +255,9 @@ void SoundManager::startCurrentTrackAfterFadeOut() {
         m_fadeMode = FadeMode::None;
         return;
     }
-    music->setClip(entry->_clip.get());
+    music->setClip(entry->_clip, entry->_name);
     music->setLoop(m_nextLoop);
-    music->Play();
+    // The volume first, so that the start reports the volume it plays at.
     if (m_fadeInTime > 0.0f) {
         m_fadeMode = FadeMode::FadeIn;
         m_fadeOutTimer = 0.0f;
@@ -266,6 +266,7 @@ void SoundManager::startCurrentTrackAfterFadeOut() {
         m_fadeMode = FadeMode::None;
         music->setVolume(entry->_volume);
     }
+    music->Play();
 }
 
 void SoundManager::stepMusicReturn() {
@@ -347,7 +348,7 @@ int SoundManager::PlaySoundEffect(std::optional<std::string_view> name, bool loo
         return -1;
     channel->Stop();
     const MyAudioClip& entry = m_myac[found->second];
-    channel->setClip(entry._clip.get());
+    channel->setClip(entry._clip, entry._name);
     channel->setLoop(loop);
     channel->setVolume(entry._volume);
     startEffect(*channel, index, speed);

@@ -106,6 +106,30 @@ TEST_F(SoundManagerTest, FadeOutRunsOnUnscaledTimeThenTheNewTrackFadesIn) {
                                                            "start b on music"}));
 }
 
+// A start reports the volume the track plays at, after a fade-out too.
+TEST_F(SoundManagerTest, TheStartOfATrackReportsTheVolumeItPlaysAt) {
+    SoundManager& manager = managerPlayingA();
+    manager.PlayBGM("b", true, 0.0f, 0.5f);
+    frames(manager, {{0.25, 1, "a", 0.25f}, {0.25, 1, "b", 1.0f}});
+    ASSERT_EQ(played_.events().size(), 3u);
+    EXPECT_EQ(played_.events().back().clip, "b");
+    EXPECT_EQ(played_.events().back().volume, 1.0f);
+}
+
+// After an update the scene's bundles are unloaded with their clips.
+TEST_F(SoundManagerTest, AClipThatIsGoneIsOneErrorLineNamingIt) {
+    SoundManager& manager = makeManager();
+    clips_[4].reset();  // "boom"
+    clips_[1].reset();  // "b"
+    EXPECT_GE(manager.PlaySoundEffect("boom"), 0);
+    manager.PlayBGM("b");
+    EXPECT_TRUE(played_.events().empty());
+    EXPECT_EQ(log_.errors(), (std::vector<std::string>{
+                                 "audio: clip boom is gone; effect 0 plays nothing",
+                                 "audio: clip b is gone; music plays nothing",
+                             }));
+}
+
 TEST_F(SoundManagerTest, FadeOutFromTheVolumeReachedInAFadeIn) {
     SoundManager& manager = makeManager();
     manager.PlayBGM("b");

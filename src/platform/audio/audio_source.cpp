@@ -5,6 +5,8 @@
 
 #include "platform/audio/audio_events.h"
 #include "platform/audio/audio_scene_fields.h"
+#include "platform/log/log.h"
+#include "platform/log/log_value.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -50,7 +52,12 @@ std::map<std::string, ComponentRegistry::FieldSetter> AudioSource::sceneFields()
 }
 
 void AudioSource::setClip(AudioClip* clip) {
-    if (clip_.get() == clip)
+    setClip(Handle<AudioClip>(clip), clip ? clip->name() : std::string());
+}
+
+void AudioSource::setClip(const Handle<AudioClip>& clip, std::string name) {
+    givenClip_ = std::move(name);
+    if (clip_ == clip)
         return;
     if (playing_)
         stopPlaying(false);
@@ -75,8 +82,14 @@ const std::string& AudioSource::channel() const {
 
 void AudioSource::Play() {
     AudioClip* clip = clip_.get();
-    if (!clip || !isActiveAndEnabled())
+    if (!isActiveAndEnabled())
         return;
+    if (!clip) {
+        if (!givenClip_.empty())
+            logError("audio: clip " + logValue(givenClip_) + " is gone; " + logValue(channel()) +
+                     " plays nothing");
+        return;
+    }
     if (playing_)
         stopPlaying(false);
     clipName_ = clip->name();

@@ -36,6 +36,9 @@ public:
 
     AudioClip* clip() const { return clip_.get(); }
     void setClip(AudioClip* clip);
+    // A clip that may be gone already (its bundle unloaded): its name stays,
+    // so that playing it says which clip is missing.
+    void setClip(const Handle<AudioClip>& clip, std::string name);
 
     float volume() const { return volume_; }
     // Kept within 0..1 (NaN: 0).
@@ -56,7 +59,8 @@ public:
     void setChannel(std::string channel) { channel_ = std::move(channel); }
 
     // Starts the clip from its beginning (stopping it first when it plays);
-    // nothing without a clip or while the source is disabled.
+    // nothing without a clip or while the source is disabled. A clip that is
+    // gone plays nothing and is one error line naming it.
     void Play();
     void Stop();
     bool isPlaying() const { return playing_; }
@@ -77,7 +81,8 @@ private:
     void stopPlaying(bool ended);
 
     Handle<AudioClip> clip_;
-    std::string clipName_;  // of the clip playing, kept for its stop report
+    std::string clipName_;   // of the clip playing, kept for its stop report
+    std::string givenClip_;  // the name of the clip given, kept for when it is gone
     std::string channel_;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
