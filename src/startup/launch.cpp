@@ -6,6 +6,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
+#include "startup/game_mgr.h"
 #include "startup/scene_pictures.h"
 #include "storage/res_mgr.h"
 
@@ -69,6 +70,11 @@ platform::Task Launch::boot() {
     auto load = platform::SceneManager::shared().loadSceneAsync(world(), kStartScene,
                                                                 platform::SceneLoadMode::Single);
     co_await platform::WaitFor(std::shared_ptr<const platform::AsyncOperation>(load));
+    // The game manager of the start scene starts the scripts; without one
+    // the game would sit still without a word.
+    if (load->isDone() && !load->failed() && !GameMgr::Active)
+        platform::logError(std::string("the start scene ") + kStartScene +
+                           " has no GameMgr: nothing starts the scripts");
 }
 
 void Launch::takePictures() {

@@ -134,6 +134,21 @@ TEST_F(BootTest, MissingOrBrokenGameConfigIsLoggedAndDefaultsUsed) {
     EXPECT_EQ(log.errors().size(), 1u);
 }
 
+TEST_F(BootTest, AStartSceneWithoutAGameManagerIsAnErrorLine) {
+    source("lua/main.lua", "function Main() print('never') end");
+    source("bundles/scenes/start/content.json",
+           R"({"assets":{"start.scene.json":{"name":"assets/scenes/start.scene"}}})");
+    source("bundles/scenes/start/start.scene.json",
+           R"({"name":"start","objects":[{"name":"Nothing"}]})");
+    pack();
+    CapturingLogSink log;
+    bootFirstScene();
+    ASSERT_TRUE(stepUntil([&] { return !log.errors().empty(); }));
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"the start scene assets/scenes/start.scene "
+                                                     "has no GameMgr: nothing starts the scripts"});
+    EXPECT_FALSE(log.contains("never"));
+}
+
 TEST_F(BootTest, MissingMainIsLogged) {
     source("lua/main.lua", "print('no main here')");
     pack();
