@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bundles/ab_manager.h"
@@ -13,6 +14,7 @@
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
 #include "support/http_test_server.h"
+#include "support/tiny_disk.h"
 
 namespace keel {
 namespace {
@@ -577,6 +579,48 @@ TEST_F(UpdateDowloadTest, EndlessHugeAndSilentBodiesAreFailedRequests) {
         files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"DqznwqKqjhSjw", "ab"}));
+}
+
+// The disk fills while a body arrives: what arrived is lost, so the bundle is
+// fetched again, each time after a longer pause, and the scripts hear of it
+// once. Nothing of it is left behind.
+TEST_F(UpdateDowloadTest, AFullDiskFetchesAgainAfterGrowingPausesAndReportsOnce) {
+    publish({"big"}, 256 * 1024);
+    const auto report = test::onTinyDisk(64 * 1024, [&](const std::string& disk) -> std::string {
+        ResMgr::DownloadPath = disk + "/QxiTd/";
+        int diskFull = 0;
+        LuaUtils::OnDiskFull = [&] { ++diskFull; };
+        UpdateDowload downloader{&ABManager::UpdateManifest};
+        bool ended = false;
+        world.startTask(host, endsInto(downloader.StartDowload(server_.baseUrl(), 0), ended));
+        // The server counts in the parent process: count the failures here.
+        int failures = 0;
+        std::string failure;
+        for (int i = 0; i < 80; ++i) {  // 20 s
+            world.step(kFrame);
+            downloader.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!downloader.m_lastFailure.empty()) {
+                ++failures;
+                failure = std::exchange(downloader.m_lastFailure, "");
+            }
+        }
+        if (ended || downloader.m_finishCount != 0)
+            return "the bundle was stored on a full disk";
+        if (diskFull != 1)
+            return "the disk-full function was called " + std::to_string(diskFull) + " times";
+        // Fetched at 0, 1, 3, 7 and 15 s: five, where a fixed pause would give twenty.
+        if (failures < 3 || failures > 6)
+            return std::to_string(failures) + " failed fetches in 20 s";
+        if (!failure.starts_with("big : "))
+            return "the failure is not reported: " + failure;
+        for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath))
+            return "left behind: " + entry.path().filename().string();
+        return "";
+    });
+    if (!report)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(*report, "");
 }
 
 }  // namespace
