@@ -106,6 +106,10 @@ void SceneObject::setParent(SceneObject* parent) {
         parent_->children_.push_back(this);
         scene_ = parent_->scene_;
     }
+    // Below a destroying parent it goes with it; destroying already, it stays
+    // so where it moves, and the destroy pass must find it there.
+    if (destroying_ || (parent_ && parent_->destroying_))
+        world_.doom(*this);
     const bool isActive = activeInHierarchy();
     if (wasActive != isActive && !destroying_)
         propagateActivation(isActive);
