@@ -41,10 +41,10 @@ private:
 // object carries one Hooked component of its own name. Objects made by a
 // case's hooks are kept by name too.
 struct Scene {
-    std::map<std::string, int>& destroyed;  // outlives the world, whose teardown still counts
-    World world;
+    std::map<std::string, int>& destroyed;
     std::map<std::string, Handle<SceneObject>> objects;
     std::map<std::string, Hooked*> hooks;  // read by name only once gone
+    World world;                           // last: its teardown still counts and may call the hooks
 
     explicit Scene(std::map<std::string, int>& counts) : destroyed(counts) {
         make("p", nullptr);
