@@ -149,6 +149,8 @@ private:
     std::mutex messagesMutex_;
     std::vector<Message> messages_;
     std::vector<Message> deliveringMessages_;
+    // Activation walks running (SceneObject::refreshActivation), nested ones included.
+    int activationWalks_ = 0;
     double fixedAccumulator_ = 0.0;
     int activeScene_ = 0;
     bool quitRequested_ = false;
