@@ -18,7 +18,10 @@ void LuaLoop::Update() {
     driver_.update(clock.deltaTime, clock.unscaledDeltaTime);
 }
 
-LuaStart::~LuaStart() = default;
+LuaStart::~LuaStart() {
+    if (luaState)
+        luaState->dispose();
+}
 
 void LuaStart::setDebugLog(bool enabled) {
     LuaDebugLog::setEnabled(enabled);
@@ -75,20 +78,28 @@ void LuaStart::Destroy() {
     if (!luaState)
         return;
     std::unique_ptr<platform::LuaVm> vm = std::move(luaState);
-    if (onluadestroy.alive()) {
+    if (onluadestroy.alive())
         onluadestroy.callOrLog();
-        onluadestroy.release();
-    }
+    close(std::move(vm));
+}
+
+void LuaStart::close(std::unique_ptr<platform::LuaVm> vm) {
+    onluadestroy.release();
     if (LuaLoop* loop = loop_.get()) {
         loop->stop();
         world().destroy(*loop);
     }
     loop_.reset();
-    vm->dispose();
+    if (vm)
+        vm->dispose();
 }
 
+// A host destroyed without Destroy() (the game quits, a script destroys its
+// object) closes the VM here, inside the destroy pass: OnLuaDestroy is not
+// called, but finalizers run on a whole world.
 void LuaStart::OnDestroy() {
     LuaDebugLog::write("OnLuaDestroy");
+    close(std::move(luaState));
 }
 
 }  // namespace keel

@@ -30,7 +30,9 @@ private:
 };
 
 // Owns one Lua VM: waits for the script bundle, creates and prepares the VM,
-// runs "main.lua" and calls its Main; tears the VM down again.
+// runs "main.lua" and calls its Main; tears the VM down again. The VM closes
+// at the latest when the host is destroyed, while the world, the loader and
+// the engine objects that its finalizers may still reach are all there.
 class LuaStart : public platform::Component {
 public:
     ~LuaStart() override;
@@ -50,10 +52,14 @@ protected:
 
 private:
     bool Init();
+    // Stops the driver and closes the VM (its finalizers run in the close).
+    void close(std::unique_ptr<platform::LuaVm> vm);
 
+    // Declared before the VM, so that even a VM closed by its destructor
+    // finds its script reader's loader.
+    std::unique_ptr<LuaFileLoader> loader;
     std::unique_ptr<platform::LuaVm> luaState;
     platform::Handle<LuaLoop> loop_;
-    std::unique_ptr<LuaFileLoader> loader;
     platform::LuaFunctionRef onluadestroy;
 };
 

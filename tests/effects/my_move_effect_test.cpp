@@ -301,5 +301,20 @@ TEST_F(MyMoveEffectLuaTest, TheScriptsHearOfTheEndAndMayChainTheTween) {
     EXPECT_NE(errorOf("other:OnReached()").find("destroyed"), std::string::npos);
 }
 
+TEST_F(MyMoveEffectLuaTest, AnEndCallbackMayDestroyTheShotAndItsStage) {
+    setGlobal("shot", shot);
+    setGlobal("stage", stage);
+    const Handle<SceneObject> stageHandle(stage);
+    run("fx:Launch(V(0, 0, 0), target, path, 1.25, -1, function() "
+        "  hits = hits + 1 "
+        "  Engine.SceneObject.Destroy(shot) "
+        "  Engine.SceneObject.Destroy(stage) "
+        "end)");
+    EXPECT_NE(frameGone(*shot, 0.125), 0);
+    EXPECT_FALSE(stageHandle) << "in the same pass";
+    EXPECT_EQ(number("return hits"), 1);
+    EXPECT_EQ(world.find("target"), &target->sceneObject());
+}
+
 }  // namespace
 }  // namespace keel::test

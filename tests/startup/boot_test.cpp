@@ -5,6 +5,7 @@
 #include "game_fixture.h"
 #include "platform/ui/event_system.h"
 #include "script_host/lua_start.h"
+#include "startup/script_classes_install.h"
 
 namespace keel::test {
 namespace {
@@ -177,6 +178,52 @@ TEST_F(BootTest, TeardownCallsOnLuaDestroyOnceAndKillsEveryHandle) {
     EXPECT_TRUE(kept.call().skipped());
     world().step(0.25);
     EXPECT_EQ(host->loop(), nullptr);
+}
+
+// The VM's finalizers run as it closes, and may still read scripts: a host
+// that goes without Destroy() closes its VM while its loader is there.
+class FinalizerTest : public BootTest {
+protected:
+    void SetUp() override {
+        BootTest::SetUp();
+        installScriptClasses();
+    }
+
+    void boot() {
+        source("lua/late.lua", "return {name = 'late'}");
+        source("lua/main.lua", R"(
+            function Main()
+                _LuaObj = Engine.SceneObject.Find("_LuaObj")
+                local keeper = newproxy(true)
+                getmetatable(keeper).__gc = function()
+                    print("finalizer read " .. require("late").name)
+                end
+                _G.keeper = keeper
+                print("Main ran")
+            end)");
+        pack();
+        bootFirstScene();
+        ASSERT_TRUE(stepUntil([&] { return log.contains("Main ran"); }))
+            << (log.errors().empty() ? "" : log.errors().front());
+    }
+
+    CapturingLogSink log;
+};
+
+TEST_F(FinalizerTest, RequireWorksInAFinalizerAtQuit) {
+    boot();
+    world_.reset();
+    EXPECT_TRUE(log.contains("finalizer read late"));
+}
+
+TEST_F(FinalizerTest, RequireWorksInAFinalizerWhenAScriptDestroysTheHostsObject) {
+    boot();
+    ASSERT_TRUE(
+        GameMgr::Active->luaHost()->vm()->runString("Engine.SceneObject.Destroy(_LuaObj)").ok());
+    world().step(0.25);
+    EXPECT_EQ(GameMgr::Active->luaHost(), nullptr);
+    EXPECT_TRUE(log.contains("finalizer read late"));
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 TEST_F(BootTest, TeardownCompletesWhenOnLuaDestroyRaises) {

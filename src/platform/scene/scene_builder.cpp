@@ -56,7 +56,7 @@ std::vector<SceneObject*> SceneBuilder::buildScene(const Json& scene) {
         roots[i]->activeSelf_ = activeOf(objects[i]);
     for (SceneObject* root : roots) {
         if (root->activeSelf_)
-            root->propagateActivation(true);
+            root->refreshActivation();
     }
     return roots;
 }

@@ -25,43 +25,55 @@ void SceneObject::setActive(bool active) {
         return;
     const bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
-    if (parentActive && !destroying_)
-        propagateActivation(active);
+    if (!destroying_ && (parentActive || world_.activationWalks_ > 0))
+        refreshActivation();
 }
 
-// Called on a subtree whose effective activity just changed to nowActive:
-// each object's components, then its active children in order, depth first.
-// The walk keeps its own stack, since hierarchies built by scripts have no
-// depth bound.
-void SceneObject::propagateActivation(bool nowActive) {
-    notifyComponents(nowActive);
-    if (children_.empty())
-        return;
+// Called on a subtree whose activity has just changed: each object's
+// components, then its active children in order, depth first. Callbacks may
+// change activity or the tree on the way, so each object is brought in line
+// with what it is when the walk reaches it (its children as they are then).
+// While a walk runs, an object it has not reached yet may be out of line with
+// its flags, so every change of activity or parent then walks the changed
+// subtree, whatever the flags say: all ends consistent. The walk keeps its
+// own stack, since hierarchies built by scripts have no depth bound.
+void SceneObject::refreshActivation() {
+    struct Walking {
+        int& walks;
+        explicit Walking(int& count) : walks(++count) {}
+        ~Walking() { --walks; }
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+    } walking(world_.activationWalks_);
     struct Visit {
         SceneObject* node;
-        std::size_t nextChild;
+        std::vector<SceneObject*> children;
+        std::size_t next = 0;
     };
-    std::vector<Visit> way{{this, 0}};
+    std::vector<Visit> way;
+    const auto enter = [&way](SceneObject& node) {
+        node.notifyComponents();
+        way.push_back({&node, node.children_});
+    };
+    enter(*this);
     while (!way.empty()) {
         Visit& visit = way.back();
-        // By index: a callback may add children.
-        if (visit.nextChild >= visit.node->children_.size()) {
+        if (visit.next >= visit.children.size()) {
             way.pop_back();
             continue;
         }
-        SceneObject* child = visit.node->children_[visit.nextChild++];
-        if (!child->activeSelf_)
-            continue;
-        child->notifyComponents(nowActive);
-        way.push_back({child, 0});
+        SceneObject* child = visit.children[visit.next++];
+        if (child->activeSelf_)
+            enter(*child);
     }
 }
 
-void SceneObject::notifyComponents(bool nowActive) {
-    // Components may add components while they are called; iterate by index.
+void SceneObject::notifyComponents() {
+    // By index, and activity read for each: components may add components or
+    // change activity while they are called.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
-        if (nowActive) {
+        if (activeInHierarchy()) {
             world_.componentActivated(c);
         } else {
             world_.componentDeactivated(c);
@@ -106,9 +118,13 @@ void SceneObject::setParent(SceneObject* parent) {
         parent_->children_.push_back(this);
         scene_ = parent_->scene_;
     }
+    // Below a destroying parent it goes with it; destroying already, it stays
+    // so where it moves, and the destroy pass must find it there.
+    if (destroying_ || (parent_ && parent_->destroying_))
+        world_.doom(*this);
     const bool isActive = activeInHierarchy();
-    if (wasActive != isActive && !destroying_)
-        propagateActivation(isActive);
+    if (!destroying_ && (wasActive != isActive || world_.activationWalks_ > 0))
+        refreshActivation();
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {

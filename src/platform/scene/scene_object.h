@@ -88,8 +88,10 @@ private:
     friend class SceneBuilder;
 
     void attach(std::unique_ptr<Component> component);
-    void propagateActivation(bool nowActive);
-    void notifyComponents(bool nowActive);
+    void refreshActivation();
+    // Calls OnEnable or OnDisable where a component's state differs from
+    // whether it is active and enabled now.
+    void notifyComponents();
     // Calls visit on this object and its descendants, parents before children,
     // in child order, leaving out inactive ones unless asked; stops once visit
     // returns false.

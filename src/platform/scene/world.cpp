@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
@@ -17,6 +19,11 @@ std::vector<World*>& liveWorlds() {
     return worlds;
 }
 constexpr int kMaxFixedStepsPerFrame = 8;
+// OnDestroy may destroy more, round after round; what is still asked for after
+// this many rounds waits for the next frame's pass.
+constexpr int kMaxDestroyRounds = 16;
+// The world's own teardown: passes over whatever its callbacks go on making.
+constexpr int kMaxTeardownPasses = 4;
 
 }  // namespace
 
@@ -27,16 +34,22 @@ World::World() {
 World::~World() {
     SceneManager::shared().forgetWorld(*this);
     tasks_.stopAll();
-    // Tear down roots first; children go with their parents.
-    for (auto& object : objects_) {
-        if (object && !object->parent_)
-            markDestroying(*object);
+    // Every root goes through the destroy pass, children with their parents;
+    // objects that its callbacks make go in the next pass.
+    for (int pass = 0; pass < kMaxTeardownPasses && !objects_.empty(); ++pass) {
+        std::vector<SceneObject*> roots;
+        for (const auto& object : objects_) {
+            if (!object->parent_)
+                roots.push_back(object.get());
+        }
+        for (SceneObject* root : roots)
+            doom(*root);
+        destroyPass();
     }
-    for (auto& object : objects_) {
-        if (object && !object->parent_)
-            tearDown(*object);
-    }
-    objects_.clear();
+    tasks_.stopAll();
+    // What callbacks still made after that goes without callbacks.
+    std::vector<std::unique_ptr<SceneObject>> rest = std::exchange(objects_, {});
+    rest.clear();
     std::erase(liveWorlds(), this);
 }
 
@@ -60,8 +73,7 @@ void World::destroy(SceneObject& object, double delaySeconds) {
         delayed_.push_back({Handle<SceneObject>(&object), clock_.time + delaySeconds});
         return;
     }
-    markDestroying(object);
-    pendingObjects_.push_back(Handle<SceneObject>(&object));
+    doom(object);
 }
 
 void World::destroy(Component& component) {
@@ -72,20 +84,20 @@ void World::destroy(Component& component) {
     pendingComponents_.push_back(Handle<Component>(&component));
 }
 
-void World::destroyImmediate(SceneObject& object) {
-    markDestroying(object);
-    tearDown(object);
-    std::erase_if(objects_,
-                  [](const auto& o) { return o && o->destroying_ && !o->objectId().generation; });
-    compactComponents();
-}
-
 void World::keepAcrossSceneLoads(SceneObject& object) {
     SceneObject* root = &object;
     while (root->parent_)
         root = root->parent_;
     root->keep_ = true;
     root->scene_ = -1;
+}
+
+// Marks the object and its subtree destroying and queues the object for the
+// destroy pass. An object already destroying is queued again: it has moved or
+// has a new component, and the pass must reach it where it is now.
+void World::doom(SceneObject& object) {
+    markDestroying(object);
+    pendingObjects_.push_back(&object);
 }
 
 // Walks the subtree with a stack of its own: hierarchies built by scripts have
@@ -122,7 +134,9 @@ void World::guarded(Component& component, const char* callback, Fn&& fn) {
 
 void World::registerComponent(Component& component) {
     components_.push_back(&component);
-    if (component.owner_->activeInHierarchy() && !component.isDestroying()) {
+    if (component.owner_->destroying_) {
+        doom(*component.owner_);  // for its OnDestroy
+    } else if (component.owner_->activeInHierarchy() && !component.isDestroying()) {
         componentActivated(component);
     }
 }
@@ -291,51 +305,62 @@ void World::runDueDestroys() {
 void World::destroyPass() {
     if (pendingObjects_.empty() && pendingComponents_.empty())
         return;
-    // OnDestroy may destroy more; loop until nothing is pending.
-    for (int round = 0; round < 16 && (!pendingObjects_.empty() || !pendingComponents_.empty());
+    // Each round takes what the callbacks of the round before asked for.
+    for (int round = 0;
+         round < kMaxDestroyRounds && (!pendingObjects_.empty() || !pendingComponents_.empty());
          ++round) {
-        auto components = std::move(pendingComponents_);
-        pendingComponents_.clear();
-        for (auto& h : components) {
-            Component* c = h.get();
-            if (!c || c->destroyed_)
-                continue;
-            componentDisabled(*c);
-            c->destroyed_ = true;
-            guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
-            c->unregister();
-            auto& list = c->owner_->components_;
-            std::replace(components_.begin(), components_.end(), c,
-                         static_cast<Component*>(nullptr));
-            std::erase_if(list, [&](const auto& p) { return p.get() == c; });
-        }
-        auto objects = std::move(pendingObjects_);
-        pendingObjects_.clear();
-        for (auto& h : objects) {
-            if (SceneObject* o = h.get())
-                tearDown(*o);
-        }
-        std::erase_if(objects_, [](const auto& o) { return !o->objectId().generation; });
+        destroyPendingComponents();
+        for (SceneObject* object : std::exchange(pendingObjects_, {}))
+            tearDown(*object);
     }
+    sweep();
     compactComponents();
 }
 
-// Calls OnDisable/OnDestroy for the subtree, children before their parent,
-// detaches it and frees its components. The SceneObjects themselves are freed
-// by the caller's erase of objects_ (their ids are already cleared so handles
-// read none). The walk keeps its own stack, so any depth is safe.
-void World::tearDown(SceneObject& object) {
+void World::destroyPendingComponents() {
+    for (const Handle<Component>& handle : std::exchange(pendingComponents_, {})) {
+        Component* c = handle.get();
+        if (!c || c->destroyed_)
+            continue;
+        componentDisabled(*c);
+        c->destroyed_ = true;
+        guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        releaseComponent(*c);
+    }
+}
+
+// Frees a component whose OnDestroy has run; its destructor runs once its
+// object's list is whole again.
+void World::releaseComponent(Component& component) {
+    component.unregister();
+    std::replace(components_.begin(), components_.end(), &component,
+                 static_cast<Component*>(nullptr));
+    auto& list = component.owner_->components_;
+    const auto entry = std::find_if(list.begin(), list.end(),
+                                    [&](const auto& c) { return c.get() == &component; });
+    std::unique_ptr<Component> freed = std::move(*entry);
+    list.erase(entry);
+}
+
+// Calls OnDisable/OnDestroy over the subtree, children before their parent.
+// Each node's children are taken as they are when the walk reaches it:
+// objects that callbacks make or move below it are queued for the next round
+// (doom), so the walk ends however the callbacks change the tree. Nothing is
+// freed here, so the walk's pointers stay good. The walk keeps its own stack,
+// so any depth is safe.
+void World::tearDown(SceneObject& root) {
     struct Visit {
         SceneObject* node;
-        std::size_t nextChild;
+        std::vector<SceneObject*> children;
+        std::size_t next = 0;
     };
-    std::vector<Visit> way{{&object, 0}};
+    std::vector<Visit> way;
+    way.push_back({&root, root.children_});
     while (!way.empty()) {
         Visit& visit = way.back();
-        // Children are read by index each time: a callback may add some.
-        if (visit.nextChild < visit.node->children_.size()) {
-            SceneObject* child = visit.node->children_[visit.nextChild++];
-            way.push_back({child, 0});
+        if (visit.next < visit.children.size()) {
+            SceneObject* child = visit.children[visit.next++];
+            way.push_back({child, child->children_});
             continue;
         }
         SceneObject& node = *visit.node;
@@ -344,24 +369,68 @@ void World::tearDown(SceneObject& object) {
     }
 }
 
+// Runs OnDisable/OnDestroy of the components that have not had it, then makes
+// the object and its components read as none. Its memory stays until sweep():
+// OnDestroy of other objects may still look at it.
 void World::tearDownOne(SceneObject& object) {
-    for (auto& c : object.components_) {
-        if (c->destroyed_)
+    // By index: OnDisable and OnDestroy may add components.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.destroyed_)
             continue;
-        componentDisabled(*c);
-        c->destroyed_ = true;
-        guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        componentDisabled(c);
+        c.destroyed_ = true;
+        guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
     }
-    for (auto& c : object.components_) {
-        std::replace(components_.begin(), components_.end(), c.get(),
-                     static_cast<Component*>(nullptr));
+    for (auto& c : object.components_)
         c->unregister();
-    }
-    object.components_.clear();
-    if (object.parent_ && !object.parent_->destroying_)
-        std::erase(object.parent_->children_, &object);
-    object.children_.clear();
     object.unregister();
+    // A parent that stays stops listing it at once.
+    if (object.parent_ && !object.parent_->destroying_) {
+        std::erase(object.parent_->children_, &object);
+        object.parent_ = nullptr;
+    }
+}
+
+// Frees every destroying object whose components have all had their
+// OnDestroy. Links are cut first, so that no object that stays reaches a freed
+// one; a child that is not freed yet becomes a root and waits in the queue.
+// No callback runs here; destructors run last, on a whole world.
+void World::sweep() {
+    std::unordered_set<const SceneObject*> gone;
+    for (const auto& object : objects_) {
+        const auto& list = object->components_;
+        if (object->destroying_ &&
+            std::all_of(list.begin(), list.end(), [](const auto& c) { return c->destroyed_; }))
+            gone.insert(object.get());
+    }
+    if (gone.empty())
+        return;
+    for (const auto& object : objects_) {
+        if (!gone.contains(object.get()))
+            continue;
+        SceneObject& o = *object;
+        if (o.parent_)
+            std::erase(o.parent_->children_, &o);
+        o.parent_ = nullptr;
+        for (SceneObject* child : o.children_) {
+            child->parent_ = nullptr;
+            if (!gone.contains(child))
+                pendingObjects_.push_back(child);
+        }
+        o.children_.clear();
+        o.unregister();
+    }
+    std::erase_if(pendingObjects_, [&](const SceneObject* o) { return gone.contains(o); });
+    std::replace_if(
+        components_.begin(), components_.end(),
+        [&](const Component* c) { return c && gone.contains(c->owner_); }, nullptr);
+    std::vector<std::unique_ptr<SceneObject>> freed;
+    for (auto& object : objects_) {
+        if (gone.contains(object.get()))
+            freed.push_back(std::move(object));
+    }
+    std::erase(objects_, nullptr);
 }
 
 void World::compactComponents() {

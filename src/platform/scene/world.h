@@ -44,10 +44,13 @@ public:
 
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     // Deferred to the destroy pass (after delaySeconds of scaled time when > 0).
+    // Takes the subtree, and whatever is made or moved below it before the
+    // pass; from the call on the objects stay destroying wherever they move.
+    // Any callback may ask for more destroys, of any object: the pass runs
+    // every OnDestroy once, and frees an object only after every OnDestroy of
+    // the pass has run and no object that stays reaches it.
     void destroy(SceneObject& object, double delaySeconds = 0.0);
     void destroy(Component& component);
-    // Destroys now; must not be called for an object whose callback is running.
-    void destroyImmediate(SceneObject& object);
     void keepAcrossSceneLoads(SceneObject& object);
 
     void step(double dt);
@@ -117,9 +120,13 @@ private:
     void runStarted(const char* name, void (Component::*callback)());
     void runDueDestroys();
     void destroyPass();
+    void doom(SceneObject& object);
     void markDestroying(SceneObject& object);
-    void tearDown(SceneObject& object);
+    void destroyPendingComponents();
+    void releaseComponent(Component& component);
+    void tearDown(SceneObject& root);
     void tearDownOne(SceneObject& object);
+    void sweep();
     void compactComponents();
 
     template <class Fn>
@@ -131,7 +138,10 @@ private:
     TaskScheduler tasks_{clock_};
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> components_;  // creation order; null once destroyed
-    std::vector<Handle<SceneObject>> pendingObjects_;
+    // Destroying objects the destroy pass has still to reach. Raw pointers:
+    // objects torn down read as none already, and only sweep() frees objects,
+    // taking them out of here as it does.
+    std::vector<SceneObject*> pendingObjects_;
     std::vector<Handle<Component>> pendingComponents_;
     std::vector<DelayedDestroy> delayed_;
     std::vector<Hook> hooks_;
@@ -139,6 +149,8 @@ private:
     std::mutex messagesMutex_;
     std::vector<Message> messages_;
     std::vector<Message> deliveringMessages_;
+    // Activation walks running (SceneObject::refreshActivation), nested ones included.
+    int activationWalks_ = 0;
     double fixedAccumulator_ = 0.0;
     int activeScene_ = 0;
     bool quitRequested_ = false;

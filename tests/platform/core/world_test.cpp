@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,11 +26,17 @@ public:
     }
 
     std::function<void()> onUpdate;
+    std::function<void()> onEnable;
+    std::function<void()> onDisable;
     std::function<void()> onDestroy;
 
 protected:
     void Awake() override { note("Awake"); }
-    void OnEnable() override { note("OnEnable"); }
+    void OnEnable() override {
+        note("OnEnable");
+        if (onEnable)
+            onEnable();
+    }
     void Start() override { note("Start"); }
     void Update() override {
         note("Update");
@@ -38,7 +45,11 @@ protected:
     }
     void LateUpdate() override { note("LateUpdate"); }
     void FixedUpdate() override { note("FixedUpdate"); }
-    void OnDisable() override { note("OnDisable"); }
+    void OnDisable() override {
+        note("OnDisable");
+        if (onDisable)
+            onDisable();
+    }
     void OnDestroy() override {
         note("OnDestroy");
         if (onDestroy)
@@ -212,6 +223,75 @@ TEST_F(WorldTest, DeactivationCallsOnDisableAndReactivationOnEnable) {
     world.step(0.25);
     parent.setActive(true);
     EXPECT_EQ(journal, (Journal{"c.OnDisable", "c.OnEnable"})) << "no updates while inactive";
+}
+
+// p (components p1, p2) with the children a and b (components a, b).
+struct ActivityTree {
+    Journal journal;
+    std::map<std::string, SceneObject*> objects;
+    std::map<std::string, Recorder*> recorders;
+    World world;  // last: its teardown still calls the hooks, which read the rest
+
+    ActivityTree() {
+        SceneObject& p = world.createObject("p");
+        objects = {
+            {"p", &p}, {"a", &world.createObject("a", &p)}, {"b", &world.createObject("b", &p)}};
+        for (const char* name : {"p1", "p2"})
+            recorders[name] = &p.addComponent<Recorder>(journal, name);
+        for (const char* name : {"a", "b"})
+            recorders[name] = &objects[name]->addComponent<Recorder>(journal, name);
+    }
+    SceneObject& operator[](const std::string& name) { return *objects.at(name); }
+    Recorder& recorder(const std::string& name) { return *recorders.at(name); }
+};
+
+// A callback that changes activity or parents while a change of activity
+// walks the tree, before the walk has reached every object: each component's
+// OnEnable/OnDisable calls leave it enabled exactly when it is active and
+// enabled in the end, and it updates exactly then.
+TEST(WorldActivationTest, ChangesInsideTheWalkLeaveEveryComponentInLine) {
+    struct Case {
+        const char* what;
+        bool walkActivates;  // the change of p's activity that the hook interrupts
+        std::function<void(ActivityTree&)> hook;
+    };
+    const std::vector<Case> cases{
+        {"a child's OnDisable activates the parent again", false,
+         [](ActivityTree& t) { t.recorder("a").onDisable = [&t] { t["p"].setActive(true); }; }},
+        {"the first OnDisable of an object activates it again", false,
+         [](ActivityTree& t) { t.recorder("p1").onDisable = [&t] { t["p"].setActive(true); }; }},
+        {"a child's OnEnable deactivates the parent again", true,
+         [](ActivityTree& t) { t.recorder("a").onEnable = [&t] { t["p"].setActive(false); }; }},
+        {"an OnDisable deactivates a child that the walk has not reached", false,
+         [](ActivityTree& t) { t.recorder("a").onDisable = [&t] { t["b"].setActive(false); }; }},
+        {"an OnEnable moves a child that the walk has not reached to the roots", true,
+         [](ActivityTree& t) { t.recorder("p1").onEnable = [&t] { t["a"].setParent(nullptr); }; }},
+        {"an OnDisable moves a child that the walk has not reached to the roots", false,
+         [](ActivityTree& t) { t.recorder("p1").onDisable = [&t] { t["b"].setParent(nullptr); }; }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        ActivityTree tree;
+        tree["p"].setActive(!row.walkActivates);
+        std::map<std::string, bool> enabled;
+        for (const auto& [name, recorder] : tree.recorders)
+            enabled[name] = recorder->isActiveAndEnabled();
+        row.hook(tree);
+        tree.journal.clear();
+        tree["p"].setActive(row.walkActivates);
+        tree.world.step(0.25);
+
+        for (const auto& [name, recorder] : tree.recorders) {
+            bool updated = false;
+            for (const std::string& line : tree.journal) {
+                if (line == name + ".OnEnable" || line == name + ".OnDisable")
+                    enabled[name] = line == name + ".OnEnable";
+                updated |= line == name + ".Update";
+            }
+            EXPECT_EQ(enabled[name], recorder->isActiveAndEnabled()) << name;
+            EXPECT_EQ(updated, recorder->isActiveAndEnabled()) << name;
+        }
+    }
 }
 
 TEST_F(WorldTest, ComponentOnInactiveObjectAwakensAtFirstActivation) {

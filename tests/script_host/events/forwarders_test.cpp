@@ -9,6 +9,7 @@
 #include "platform/render/camera.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/ui/pointer_events.h"
+#include "script_host/events/events_lua.h"
 #include "script_host/events/lua_ani_event.h"
 #include "script_host/events/lua_behaviour.h"
 #include "script_host/events/lua_event_trigger.h"
@@ -143,6 +144,29 @@ TEST_F(LuaBehaviourTest, AfterALuaRestartASurvivingBehaviourCallsNothing) {
     world.destroy(behaviour);
     world.step(0.125);
     EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(LuaBehaviourTest, AChildsOnDestroyMayDestroyItsParentAndEachOnDestroyRunsOnce) {
+    registerEventComponentTypes();
+    lua.run(R"(
+        gone = {}
+        local p = Engine.SceneObject.New("p")
+        local c = Engine.SceneObject.New("c")
+        c.transform.parent = p.transform
+        p:AddComponent("LuaBehaviour"):Bind({OnDestroy = function() gone[#gone + 1] = "p" end})
+        c:AddComponent("LuaBehaviour"):Bind({OnDestroy = function()
+            gone[#gone + 1] = "c"
+            Engine.SceneObject.Destroy(p)
+        end})
+        parent, child = p, c
+        Engine.SceneObject.Destroy(c))");
+    world.step(0.125);
+    world.step(0.125);
+    EXPECT_EQ(lua.text("return table.concat(gone, ' ')"), "c p");
+    EXPECT_TRUE(
+        lua.truth("Engine.SceneObject.Find('p') == nil and Engine.SceneObject.Find('c') == nil"));
+    EXPECT_TRUE(lua.truth("tostring(parent) == nil and tostring(child) == nil")) << "none";
+    EXPECT_EQ(world.objectCount(), 1u) << "the host alone";
 }
 
 // ---- Bind ----------------------------------------------------------------------
