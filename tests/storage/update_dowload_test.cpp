@@ -593,25 +593,27 @@ TEST_F(UpdateDowloadTest, AFullDiskFetchesAgainAfterGrowingPausesAndReportsOnce)
         UpdateDowload downloader{&ABManager::UpdateManifest};
         bool ended = false;
         world.startTask(host, endsInto(downloader.StartDowload(server_.baseUrl(), 0), ended));
-        // The server counts in the parent process: count the failures here.
-        int failures = 0;
+        // The server counts in the parent process: the failures are seen here.
+        std::vector<double> failedAt;
         std::string failure;
-        for (int i = 0; i < 80; ++i) {  // 20 s
+        for (int i = 0; i < 4000 && failedAt.size() < 4; ++i) {
             world.step(kFrame);
             downloader.Update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!downloader.m_lastFailure.empty()) {
-                ++failures;
+                failedAt.push_back(world.clock().unscaledTime);
                 failure = std::exchange(downloader.m_lastFailure, "");
             }
         }
         if (ended || downloader.m_finishCount != 0)
             return "the bundle was stored on a full disk";
+        if (failedAt.size() < 4)
+            return "the bundle was not fetched again";
         if (diskFull != 1)
             return "the disk-full function was called " + std::to_string(diskFull) + " times";
-        // Fetched at 0, 1, 3, 7 and 15 s: five, where a fixed pause would give twenty.
-        if (failures < 3 || failures > 6)
-            return std::to_string(failures) + " failed fetches in 20 s";
+        // The pauses are 1, 2 and 4 s: the fourth fetch comes at least 4 s after the third.
+        if (failedAt[3] - failedAt[2] < 4.0)
+            return "the pause did not grow: " + std::to_string(failedAt[3] - failedAt[2]) + " s";
         if (!failure.starts_with("big : "))
             return "the failure is not reported: " + failure;
         for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath))
