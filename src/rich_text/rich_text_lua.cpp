@@ -7,7 +7,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/lua/tween_lua.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/mask.h"
 #include "rich_text/typewriter.h"
 #include "rich_text/vesk_rich_text.h"
 
@@ -49,7 +49,7 @@ platform::Tween doText(VeskRichText& target, platform::LuaAny endValue, float du
 
 void registerVeskRichText(platform::ClassRegistry& registry) {
     platform::ClassBinder<VeskRichText> binder(registry, "VeskRichText");
-    binder.base<platform::Graphic>()
+    binder.base<platform::MaskableGraphic>()
         .method("SetClick",
                 platform::overloads(
                     [](VeskRichText& w, LuaFunctionRef fn) { w.SetClick(std::move(fn), {}); },

@@ -96,12 +96,12 @@ void VeskRichText::OnDestroy() {
     m_Lines.clear();
     m_AssetDataDict.clear();
     OnClick = {};
-    Graphic::OnDestroy();
+    MaskableGraphic::OnDestroy();
 }
 
 void VeskRichText::OnRectTransformDimensionsChange() {
     UpdateLines();
-    Graphic::OnRectTransformDimensionsChange();
+    MaskableGraphic::OnRectTransformDimensionsChange();
 }
 
 platform::Rect VeskRichText::layoutRect() const {

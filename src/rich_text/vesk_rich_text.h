@@ -13,7 +13,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
 #include "rich_text/vesk_rich_text_layout.h"
 
@@ -49,11 +49,11 @@ protected:
     void OnPopulateMesh(platform::MeshBuilder&) override {}
 };
 
-// The rich-text widget: a UI graphic that holds markup and its settings,
-// parses and lays it out when they change, fills its mesh with the laid-out
-// quads, spawns its inline assets as children after every mesh fill and
-// reports link clicks to a Lua function.
-class VeskRichText : public platform::Graphic,
+// The rich-text widget: a maskable UI graphic that holds markup and its
+// settings, parses and lays it out when they change, fills its mesh with the
+// laid-out quads, spawns its inline assets as children after every mesh fill
+// and reports link clicks to a Lua function.
+class VeskRichText : public platform::MaskableGraphic,
                      public VeskRichTextLayout,
                      public platform::PointerClickReceiver,
                      public platform::PointerDownReceiver,

@@ -7,7 +7,10 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/modules/engine_ui.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/ui_system.h"
 #include "rich_text/rich_text_lua.h"
 #include "support/lua_script_helpers.h"
 #include "widget_fixture.h"
@@ -49,10 +52,20 @@ protected:
         event.position = screen;
         widget.OnPointerClick(&event);
     }
+    // A press and release through the event system: the raycast picks the receiver.
+    void tap(Vec2 screen) {
+        platform::UiSystem& ui = platform::UiSystem::of(world);
+        ui.queueInput({platform::PointerInput::Type::Down, screen, 0});
+        frame();
+        ui.queueInput({platform::PointerInput::Type::Up, screen, 0});
+        frame();
+    }
     std::string clicked() { return value("clicked"); }
 
     platform::LuaVm vm;
     platform::SceneObject& camera = world.createObject("camera");
+    platform::EventSystem& events =
+        world.createObject("events").addComponent<platform::EventSystem>();
     platform::PointerEventData event;
 };
 
@@ -108,6 +121,40 @@ TEST_F(RichTextLinks, AnOverlayCanvasGivesNoClicksWithoutACamera) {
     EXPECT_EQ(clicked(), "go");
     EXPECT_EQ(widget.uiCamera, platform::Handle<platform::SceneObject>(&camera));
     widget.OnPointerClick(nullptr);
+}
+
+// A viewport with a RectMask2D shows screen x from 300 on: the widget's
+// first link lies left of it, its second ("seen", screen x 356..379) inside.
+// An unmasked widget with a link of its own lies under the first one.
+TEST_F(RichTextLinks, AMaskedLinkLeavesItsClicksToWhatIsShown) {
+    platform::SceneObject& underObject = world.createObject("under", &canvasObject);
+    VeskRichText& under = underObject.addComponent<VeskRichText>();
+    platform::RectTransform::of(underObject)->setSizeDelta({400, 200});
+    under.m_Font = &font;
+    under.m_FontSize = 20;
+    under.setText("<url=under>ab</url>");
+    platform::SceneObject& view = world.createObject("view", &canvasObject);
+    platform::RectTransform& viewRect = view.addComponent<platform::RectTransform>();
+    viewRect.setSizeDelta({500, 600});
+    viewRect.setAnchoredPosition({150, 0});
+    view.addComponent<platform::RectMask2D>();
+    widgetObject.setParent(&view);  // now above "under" in the drawing order
+    platform::RectTransform::of(widgetObject)->setAnchoredPosition({-150, 0});
+    widget.setText("<url=go>ab</url>xxxxxxxxxx<url=seen>ab</url>");
+    frame();
+    setGlobal("u", &under);
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    run("u:SetClick(function(arg) clicked = arg end, cam)");
+
+    EXPECT_TRUE(truth("w.maskable"));
+    tap({210, 370});
+    EXPECT_EQ(clicked(), "under");
+    tap({365, 370});
+    EXPECT_EQ(clicked(), "seen");
+
+    run("w.maskable = false");
+    tap({210, 370});
+    EXPECT_EQ(clicked(), "go");
 }
 
 TEST_F(RichTextLinks, ScreenPointsFollowTheCanvasScaleAndTheWidgetPlace) {
