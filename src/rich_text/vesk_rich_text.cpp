@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 
 #include "bundles/ab_manager.h"
 #include "platform/json/json_limits.h"
@@ -15,6 +14,7 @@
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui_raycast.h"
 #include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/ui_rich_text_font.h"
 
@@ -451,30 +451,11 @@ void VeskRichText::SetClick(platform::LuaFunctionRef fn,
 }
 
 std::optional<platform::Vec2> VeskRichText::screenToLocal(platform::Vec2 screen) const {
-    platform::Canvas* nearest = platform::Canvas::nearest(sceneObject());
-    if (!nearest)
+    platform::RectTransform* rt = rectTransform();
+    platform::Vec2 local;
+    if (!rt || !platform::screenPointToLocalPointInRectangle(*rt, screen, uiCamera.get(), local))
         return std::nullopt;
-    platform::Canvas* root = nearest->rootCanvas();
-    if (root->renderMode == platform::CanvasRenderMode::WorldSpace)
-        return std::nullopt;
-    platform::RectTransform* rootRect = platform::RectTransform::of(root->sceneObject());
-    if (!rootRect)
-        return std::nullopt;
-    // A screen-space root covers the display: screen (0, 0) is its lower-left corner.
-    const float scale = root->scaleFactor();
-    platform::Vec2 p{screen.x / scale + rootRect->rect().x, screen.y / scale + rootRect->rect().y};
-    std::vector<const SceneObject*> chain;
-    for (const SceneObject* node = &sceneObject(); node && node != &root->sceneObject();
-         node = node->parent())
-        chain.push_back(node);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const platform::Transform& t = (*it)->transform();
-        if (t.localScale.x == 0 || t.localScale.y == 0)
-            return std::nullopt;
-        p = {(p.x - t.localPosition.x) / t.localScale.x,
-             (p.y - t.localPosition.y) / t.localScale.y};
-    }
-    return p;
+    return local;
 }
 
 void VeskRichText::OnPointerClick(platform::PointerEventData* eventData) {

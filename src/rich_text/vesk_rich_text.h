@@ -132,8 +132,9 @@ public:
     void UpdateAssetGo();
     void ClearAssetGo();
 
-    // Widget-local point of a screen position, through the nearest screen-space
-    // canvas; none when there is no such canvas.
+    // Widget-local point of a screen position as uiCamera sees it, through the
+    // whole pose below the root canvas (the raycast's own conversion); none
+    // under no screen-space canvas or below a transform scaled to zero.
     std::optional<platform::Vec2> screenToLocal(platform::Vec2 screen) const;
 
     // Pointer events.

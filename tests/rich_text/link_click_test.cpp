@@ -7,6 +7,7 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/modules/engine_ui.h"
+#include "platform/scene/rotation.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
@@ -121,6 +122,29 @@ TEST_F(RichTextLinks, AnOverlayCanvasGivesNoClicksWithoutACamera) {
     EXPECT_EQ(clicked(), "go");
     EXPECT_EQ(widget.uiCamera, platform::Handle<platform::SceneObject>(&camera));
     widget.OnPointerClick(nullptr);
+}
+
+TEST_F(RichTextLinks, LinksTurnWithTheWidget) {
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    // The link's middle, widget-local (-190, 70), and the widget's middle.
+    struct Case {
+        float degrees;
+        Vec2 link;
+        Vec2 elsewhere;
+    };
+    const Case cases[] = {
+        {0, {210, 370}, {400, 300}},
+        {90, {330, 110}, {400, 300}},   // (x, y) turns to (-y, x)
+        {180, {590, 230}, {210, 370}},  // elsewhere: where the link is unturned
+    };
+    for (const Case& c : cases) {
+        widgetObject.transform().localRotation = platform::angleAxis(c.degrees, {0, 0, 1});
+        run("clicked = nil");
+        tap(c.elsewhere);
+        EXPECT_EQ(clicked(), "nil") << c.degrees;
+        tap(c.link);
+        EXPECT_EQ(clicked(), "go") << c.degrees;
+    }
 }
 
 // A viewport with a RectMask2D shows screen x from 300 on: the widget's
