@@ -198,10 +198,6 @@ TEST_F(RichTextLinks, AFailingClickFunctionIsLogged) {
 }
 
 TEST_F(RichTextLinks, TheScriptSurface) {
-    EXPECT_EQ(errorOf("w:SetClick()"), "invalid arguments to method: VeskRichText.SetClick");
-    EXPECT_EQ(errorOf("w:SetClick(nil, cam, 3)"),
-              "invalid arguments to method: VeskRichText.SetClick");
-    EXPECT_NE(errorOf("w:SetClick(5)"), "<no error>");
     run("w:SetClick(nil)");
     EXPECT_FALSE(widget.OnClick.alive());
 
@@ -233,6 +229,30 @@ TEST_F(RichTextLinks, TheScriptSurface) {
     EXPECT_EQ(value("type(VeskRichText.getBundle)"), "function");
     run("VeskRichText.getBundle = nil");
     EXPECT_FALSE(VeskRichText::getBundle.alive());
+}
+
+TEST_F(RichTextLinks, SetClickTakesItsFormByCountAndChecksEachArgument) {
+    const std::string invalid = "invalid arguments to method: VeskRichText.SetClick";
+    const std::string bad = "bad argument #";
+    struct Case {
+        const char* code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"w:SetClick()", invalid},
+        {"w:SetClick(nil, cam, 3)", invalid},
+        {"w:SetClick(5)", bad + "2 to 'VeskRichText.SetClick' (function expected, got number)"},
+        {"w:SetClick({}, cam)",
+         bad + "2 to 'VeskRichText.SetClick' (function expected, got table)"},
+        {"w:SetClick(nil, 'cam')",
+         bad + "3 to 'VeskRichText.SetClick' (Object expected, got string)"},
+        {"w:SetClick(5, 'cam')",
+         bad + "2 to 'VeskRichText.SetClick' (function expected, got number)"},
+        {"w:SetClick(function() end, cam)", "<no error>"},
+        {"w:SetClick(nil, nil)", "<no error>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(c.code), c.error) << c.code;
 }
 
 TEST_F(RichTextLinks, AGetBundleErrorReachesTheWriterOfText) {
