@@ -14,6 +14,7 @@
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_raycast.h"
 #include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/ui_rich_text_font.h"
@@ -378,13 +379,15 @@ SceneObject* VeskRichText::spawn(const AssetData& asset) {
     if (asset.aType == P::RICHTEXT_ANIMATION_BASE) {
         SceneObject& object = w.createObject(asset.assetPath);
         object.addComponent<platform::RectTransform>();
-        InlineText& label = object.addComponent<InlineText>();
-        label.text = asset.assetPath;
-        label.font = m_Font;
-        label.fontSize = asset.size;
+        platform::Text& label = object.addComponent<platform::Text>();
+        label.setText(asset.assetPath);
+        // A font of the rich text's own has no UI face: the text keeps the UI's.
+        if (platform::Font* face = m_Font ? m_Font->uiFont() : nullptr)
+            label.setFont(face);
+        label.setFontSize(asset.size);
         label.setColor(asset.color);
-        label.alignment = 4;
-        label.verticalOverflow = true;
+        label.setAlignment(platform::TextAnchor::MiddleCenter);
+        label.setVerticalOverflow(platform::VerticalWrapMode::Overflow);
         label.supportRichText = false;
         label.raycastTarget = true;
         auto preset = asset.obj.as<platform::TextAnimationPresetAsset>();

@@ -32,23 +32,6 @@ struct VeskDelegateUtil {
     using StringDelegate = std::function<void(const std::string&)>;
 };
 
-// The text component of a spawned animated text block: what it shows and how.
-// It draws nothing itself here. Stands in for the UI layer's text component.
-class InlineText : public platform::Graphic {
-public:
-    std::string typeName() const override { return "Text"; }
-
-    std::string text;
-    RichTextFont* font = nullptr;
-    std::int32_t fontSize = 14;
-    std::int32_t alignment = 4;  // middle centre
-    bool verticalOverflow = true;
-    bool supportRichText = false;
-
-protected:
-    void OnPopulateMesh(platform::MeshBuilder&) override {}
-};
-
 // The rich-text widget: a maskable UI graphic that holds markup and its
 // settings, parses and lays it out when they change, fills its mesh with the
 // laid-out quads, spawns its inline assets as children after every mesh fill

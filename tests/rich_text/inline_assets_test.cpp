@@ -6,6 +6,8 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "rich_text/ui_rich_text_font.h"
 #include "widget_fixture.h"
 
 namespace keel::test {
@@ -186,13 +188,15 @@ TEST_F(RichTextInlineAssets, AnAnimatedBlockPlaysItsPresetUnlessTyping) {
     show("<ani=Hi&fire&30&FF0000FF>");
     std::vector<SceneObject*> children = assetChildren();
     ASSERT_EQ(children.size(), 1u);
-    const InlineText* label = children[0]->getComponent<InlineText>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text, "Hi");
-    EXPECT_EQ(label->fontSize, 30);
+    const platform::Text* label = children[0]->getComponent<platform::Text>();
+    ASSERT_NE(label, nullptr) << "the UI layer's own text";
+    EXPECT_EQ(label->text(), "Hi");
+    EXPECT_EQ(label->fontSize(), 30);
     EXPECT_EQ(label->color(), (platform::Color{1, 0, 0, 1}));
-    EXPECT_EQ(label->font, &font);
+    EXPECT_EQ(label->alignment(), platform::TextAnchor::MiddleCenter);
+    EXPECT_EQ(label->verticalOverflow(), platform::VerticalWrapMode::Overflow);
     EXPECT_FALSE(label->supportRichText);
+    EXPECT_TRUE(label->raycastTarget);
     const platform::TextAnimation* animation = children[0]->getComponent<platform::TextAnimation>();
     ASSERT_NE(animation, nullptr);
     EXPECT_TRUE(animation->isPlaying());
@@ -206,6 +210,28 @@ TEST_F(RichTextInlineAssets, AnAnimatedBlockPlaysItsPresetUnlessTyping) {
     children = assetChildren();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0]->getComponent<platform::TextAnimation>(), nullptr) << "shown still";
+}
+
+TEST_F(RichTextInlineAssets, AnAnimatedBlockIsShownInTheWidgetsUiFace) {
+    platform::Font face("face");
+    UiRichTextFont uiFace(face);
+    struct Case {
+        RichTextFont* widgetFont;
+        const platform::Font* textFont;
+    };
+    const Case cases[] = {
+        {&uiFace, &face},
+        {&font, platform::Font::builtin("Arial.ttf")},  // no UI face: the UI's own
+    };
+    for (const Case& c : cases) {
+        widget.setFont(c.widgetFont);
+        show("<ani=Hi&fire&30&FF0000FF>");
+        const std::vector<SceneObject*> children = assetChildren();
+        ASSERT_EQ(children.size(), 1u);
+        const platform::Text* label = children[0]->getComponent<platform::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->font(), c.textFont);
+    }
 }
 
 TEST_F(RichTextInlineAssets, AnAnimatedBlockWithoutPresetOrColourIsPlacedStill) {

@@ -255,6 +255,17 @@ TEST_F(RichTextLinks, SetClickTakesItsFormByCountAndChecksEachArgument) {
         EXPECT_EQ(errorOf(c.code), c.error) << c.code;
 }
 
+TEST_F(RichTextLinks, ScriptsSeeAnAnimatedBlockAsAText) {
+    widget.setText("<ani=Hi&none&30>");
+    frame();
+    frame();
+    run("label = w.transform:GetChild(0).gameObject:GetComponent('Text')");
+    EXPECT_EQ(text("return label.text"), "Hi");
+    EXPECT_EQ(number("return label.fontSize"), 30);
+    EXPECT_EQ(number("return label.alignment"), 4) << "middle centre";
+    EXPECT_FALSE(truth("label.supportRichText"));
+}
+
 TEST_F(RichTextLinks, AGetBundleErrorReachesTheWriterOfText) {
     run("VeskRichText.getBundle = function(p) error('no bundle for ' .. p) end");
     EXPECT_NE(
