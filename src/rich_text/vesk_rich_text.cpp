@@ -18,6 +18,7 @@
 #include "platform/ui/ui_raycast.h"
 #include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/ui_rich_text_font.h"
+#include "storage/res_mgr.h"
 
 namespace keel {
 namespace {
@@ -280,7 +281,12 @@ std::optional<std::string> VeskRichText::GetBundleName(std::string_view assetPat
         return std::nullopt;
     std::u16string name(rest.substr(0, slash));
     std::erase(name, u' ');
-    return platform::toUtf8(name);
+    std::string bundle = platform::toUtf8(name);
+    // Asked for, such a name would be refused with an error line; here it is
+    // a malformed path, which counts as a missing asset.
+    if (!ResMgr::IsSafeBundleName(bundle))
+        return std::nullopt;
+    return bundle;
 }
 
 platform::Handle<platform::Asset> VeskRichText::LoadAsset(const std::string& path,

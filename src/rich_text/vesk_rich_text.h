@@ -105,7 +105,8 @@ public:
 
     // ---- inline assets ----
     // The bundle name derived from an asset path; none for a path too short
-    // for the prefix units it drops or without a "/" after them.
+    // for the prefix units it drops, without a "/" after them, or whose name
+    // could never be a bundle's (empty, "..", reserved: ResMgr::IsSafeBundleName).
     static std::optional<std::string> GetBundleName(std::string_view assetPath);
     // The asset from an already loaded bundle; none (with the information
     // line) when it is missing.

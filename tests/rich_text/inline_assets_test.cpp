@@ -80,6 +80,10 @@ TEST_F(RichTextInlineAssets, BundleNamesComeFromThePathByCountedUnits) {
         {"a.png", std::nullopt},              // shorter than the first prefix
         {"Assets/Art", std::nullopt},         // shorter than both prefixes
         {"", std::nullopt},
+        // Names no bundle can have: they would leave the download root or name its own files.
+        {"Assets/ArtRes/UI//../../x.png", std::nullopt},
+        {"Assets/ArtRes//x.png", std::nullopt},
+        {"Assets/ArtRes/builtin/x.png", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VeskRichText::GetBundleName(c.path), c.bundle) << c.path;
@@ -143,12 +147,22 @@ TEST_F(RichTextInlineAssets, AMissingAssetIsLoggedOncePerParseAndShownAsText) {
 }
 
 TEST_F(RichTextInlineAssets, AShortOrMalformedPathIsAMissingAsset) {
-    for (const std::string path : {"Textures/UI/a.png", "a.png", "Assets/x.png"}) {
+    struct Case {
+        std::string markup;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"<res=Textures/UI/a.png>", "Textures/UI/a.png"},
+        {"<res=a.png>", "a.png"},
+        {"<res=Assets/x.png>", "Assets/x.png"},
+        {"<icon=/../../x>", "Assets/ArtRes/UI//../../x.png"},  // its bundle would climb out
+    };
+    for (const Case& c : cases) {
         log.clear();
-        widget.setText("<res=" + path + ">");
-        EXPECT_EQ(log.infos(), std::vector<std::string>{kLine + path}) << path;
-        EXPECT_TRUE(log.errors().empty());
-        EXPECT_EQ(widget.m_Lines.at(0).charDatas.size(), path.size() + 6) << path;
+        widget.setText(c.markup);
+        EXPECT_EQ(log.infos(), std::vector<std::string>{kLine + c.path}) << c.markup;
+        EXPECT_TRUE(log.errors().empty()) << c.markup;
+        EXPECT_EQ(widget.m_Lines.at(0).charDatas.size(), c.markup.size()) << c.markup;
     }
 }
 
