@@ -8,6 +8,10 @@
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
 
+namespace keel::platform {
+class Font;
+}
+
 namespace keel {
 
 enum class RichTextFontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
@@ -46,6 +50,9 @@ public:
     virtual GlyphMetrics GetCharacterInfo(char16_t c, int size, RichTextFontStyle style) const = 0;
     // The texture the glyphs are drawn from (the font material's main texture), or none.
     virtual platform::Handle<platform::Object> mainTexture() const { return {}; }
+    // The UI layer's font with these glyphs, for UI texts shown in the same
+    // face; none for a font of the rich text's own.
+    virtual platform::Font* uiFont() const { return nullptr; }
 };
 
 }  // namespace keel

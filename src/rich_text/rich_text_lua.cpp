@@ -7,7 +7,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/lua/tween_lua.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/mask.h"
 #include "rich_text/typewriter.h"
 #include "rich_text/vesk_rich_text.h"
 
@@ -16,8 +16,18 @@ namespace {
 
 using platform::LuaFunctionRef;
 
+// SetClick's two forms are told apart by the count of arguments alone: its
+// arguments are converted inside the form, so a value of the wrong type is
+// the binding layer's type error for that argument rather than "invalid
+// arguments".
+LuaFunctionRef clickFunction(platform::LuaAny fn) {
+    return platform::ValueOf<LuaFunctionRef>::get(fn.L, fn.index, platform::upvalueSite);
+}
+
 // A camera passes as its scene object or as any component on it.
-platform::Handle<platform::SceneObject> cameraObject(platform::Object* cam) {
+platform::Handle<platform::SceneObject> cameraObject(platform::LuaAny value) {
+    platform::Object* cam =
+        platform::ValueOf<platform::Object*>::get(value.L, value.index, platform::upvalueSite);
     if (auto* object = dynamic_cast<platform::SceneObject*>(cam))
         return object;
     if (auto* component = dynamic_cast<platform::Component*>(cam))
@@ -49,12 +59,13 @@ platform::Tween doText(VeskRichText& target, platform::LuaAny endValue, float du
 
 void registerVeskRichText(platform::ClassRegistry& registry) {
     platform::ClassBinder<VeskRichText> binder(registry, "VeskRichText");
-    binder.base<platform::Graphic>()
+    binder.base<platform::MaskableGraphic>()
         .method("SetClick",
                 platform::overloads(
-                    [](VeskRichText& w, LuaFunctionRef fn) { w.SetClick(std::move(fn), {}); },
-                    [](VeskRichText& w, LuaFunctionRef fn, platform::Object* cam) {
-                        w.SetClick(std::move(fn), cameraObject(cam));
+                    [](VeskRichText& w, platform::LuaAny fn) { w.SetClick(clickFunction(fn), {}); },
+                    [](VeskRichText& w, platform::LuaAny fn, platform::LuaAny cam) {
+                        LuaFunctionRef click = clickFunction(fn);  // argument #2 before #3
+                        w.SetClick(std::move(click), cameraObject(cam));
                     }))
         .method("SetAnimation", [](VeskRichText& w, bool on) { w.SetAnimation(on); })
         .method("GetLines", [](VeskRichText& w) { return w.GetLines(); })

@@ -28,7 +28,7 @@ public:
     // The glyph texture, at the size the font's texture has now.
     platform::Handle<platform::Object> mainTexture() const override;
 
-    platform::Font& font() const { return font_; }
+    platform::Font* uiFont() const override { return &font_; }
 
 private:
     platform::Font& font_;

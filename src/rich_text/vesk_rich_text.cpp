@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 
 #include "bundles/ab_manager.h"
 #include "platform/json/json_limits.h"
@@ -15,8 +14,11 @@
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_raycast.h"
 #include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/ui_rich_text_font.h"
+#include "storage/res_mgr.h"
 
 namespace keel {
 namespace {
@@ -96,12 +98,12 @@ void VeskRichText::OnDestroy() {
     m_Lines.clear();
     m_AssetDataDict.clear();
     OnClick = {};
-    Graphic::OnDestroy();
+    MaskableGraphic::OnDestroy();
 }
 
 void VeskRichText::OnRectTransformDimensionsChange() {
     UpdateLines();
-    Graphic::OnRectTransformDimensionsChange();
+    MaskableGraphic::OnRectTransformDimensionsChange();
 }
 
 platform::Rect VeskRichText::layoutRect() const {
@@ -279,7 +281,12 @@ std::optional<std::string> VeskRichText::GetBundleName(std::string_view assetPat
         return std::nullopt;
     std::u16string name(rest.substr(0, slash));
     std::erase(name, u' ');
-    return platform::toUtf8(name);
+    std::string bundle = platform::toUtf8(name);
+    // Asked for, such a name would be refused with an error line; here it is
+    // a malformed path, which counts as a missing asset.
+    if (!ResMgr::IsSafeBundleName(bundle))
+        return std::nullopt;
+    return bundle;
 }
 
 platform::Handle<platform::Asset> VeskRichText::LoadAsset(const std::string& path,
@@ -378,13 +385,15 @@ SceneObject* VeskRichText::spawn(const AssetData& asset) {
     if (asset.aType == P::RICHTEXT_ANIMATION_BASE) {
         SceneObject& object = w.createObject(asset.assetPath);
         object.addComponent<platform::RectTransform>();
-        InlineText& label = object.addComponent<InlineText>();
-        label.text = asset.assetPath;
-        label.font = m_Font;
-        label.fontSize = asset.size;
+        platform::Text& label = object.addComponent<platform::Text>();
+        label.setText(asset.assetPath);
+        // A font of the rich text's own has no UI face: the text keeps the UI's.
+        if (platform::Font* face = m_Font ? m_Font->uiFont() : nullptr)
+            label.setFont(face);
+        label.setFontSize(asset.size);
         label.setColor(asset.color);
-        label.alignment = 4;
-        label.verticalOverflow = true;
+        label.setAlignment(platform::TextAnchor::MiddleCenter);
+        label.setVerticalOverflow(platform::VerticalWrapMode::Overflow);
         label.supportRichText = false;
         label.raycastTarget = true;
         auto preset = asset.obj.as<platform::TextAnimationPresetAsset>();
@@ -451,30 +460,11 @@ void VeskRichText::SetClick(platform::LuaFunctionRef fn,
 }
 
 std::optional<platform::Vec2> VeskRichText::screenToLocal(platform::Vec2 screen) const {
-    platform::Canvas* nearest = platform::Canvas::nearest(sceneObject());
-    if (!nearest)
+    platform::RectTransform* rt = rectTransform();
+    platform::Vec2 local;
+    if (!rt || !platform::screenPointToLocalPointInRectangle(*rt, screen, uiCamera.get(), local))
         return std::nullopt;
-    platform::Canvas* root = nearest->rootCanvas();
-    if (root->renderMode == platform::CanvasRenderMode::WorldSpace)
-        return std::nullopt;
-    platform::RectTransform* rootRect = platform::RectTransform::of(root->sceneObject());
-    if (!rootRect)
-        return std::nullopt;
-    // A screen-space root covers the display: screen (0, 0) is its lower-left corner.
-    const float scale = root->scaleFactor();
-    platform::Vec2 p{screen.x / scale + rootRect->rect().x, screen.y / scale + rootRect->rect().y};
-    std::vector<const SceneObject*> chain;
-    for (const SceneObject* node = &sceneObject(); node && node != &root->sceneObject();
-         node = node->parent())
-        chain.push_back(node);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const platform::Transform& t = (*it)->transform();
-        if (t.localScale.x == 0 || t.localScale.y == 0)
-            return std::nullopt;
-        p = {(p.x - t.localPosition.x) / t.localScale.x,
-             (p.y - t.localPosition.y) / t.localScale.y};
-    }
-    return p;
+    return local;
 }
 
 void VeskRichText::OnPointerClick(platform::PointerEventData* eventData) {

@@ -13,7 +13,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
-#include "platform/ui/graphic.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
 #include "rich_text/vesk_rich_text_layout.h"
 
@@ -32,28 +32,11 @@ struct VeskDelegateUtil {
     using StringDelegate = std::function<void(const std::string&)>;
 };
 
-// The text component of a spawned animated text block: what it shows and how.
-// It draws nothing itself here. Stands in for the UI layer's text component.
-class InlineText : public platform::Graphic {
-public:
-    std::string typeName() const override { return "Text"; }
-
-    std::string text;
-    RichTextFont* font = nullptr;
-    std::int32_t fontSize = 14;
-    std::int32_t alignment = 4;  // middle centre
-    bool verticalOverflow = true;
-    bool supportRichText = false;
-
-protected:
-    void OnPopulateMesh(platform::MeshBuilder&) override {}
-};
-
-// The rich-text widget: a UI graphic that holds markup and its settings,
-// parses and lays it out when they change, fills its mesh with the laid-out
-// quads, spawns its inline assets as children after every mesh fill and
-// reports link clicks to a Lua function.
-class VeskRichText : public platform::Graphic,
+// The rich-text widget: a maskable UI graphic that holds markup and its
+// settings, parses and lays it out when they change, fills its mesh with the
+// laid-out quads, spawns its inline assets as children after every mesh fill
+// and reports link clicks to a Lua function.
+class VeskRichText : public platform::MaskableGraphic,
                      public VeskRichTextLayout,
                      public platform::PointerClickReceiver,
                      public platform::PointerDownReceiver,
@@ -122,7 +105,8 @@ public:
 
     // ---- inline assets ----
     // The bundle name derived from an asset path; none for a path too short
-    // for the prefix units it drops or without a "/" after them.
+    // for the prefix units it drops, without a "/" after them, or whose name
+    // could never be a bundle's (empty, "..", reserved: ResMgr::IsSafeBundleName).
     static std::optional<std::string> GetBundleName(std::string_view assetPath);
     // The asset from an already loaded bundle; none (with the information
     // line) when it is missing.
@@ -132,8 +116,9 @@ public:
     void UpdateAssetGo();
     void ClearAssetGo();
 
-    // Widget-local point of a screen position, through the nearest screen-space
-    // canvas; none when there is no such canvas.
+    // Widget-local point of a screen position as uiCamera sees it, through the
+    // whole pose below the root canvas (the raycast's own conversion); none
+    // under no screen-space canvas or below a transform scaled to zero.
     std::optional<platform::Vec2> screenToLocal(platform::Vec2 screen) const;
 
     // Pointer events.

@@ -46,23 +46,82 @@ function Main()
 end
 )";
 
-TEST(PlayerRichTextTest, AScriptedClickOnALinkReachesTheScriptsFunction) {
-    TempFolder temp;
+// Packs a game whose start scene is the given one, with the scripts' Main
+// and the scripted pointer input, and plays it.
+CommandResult play(const TempFolder& temp, const char* scene, const char* main, const char* input) {
     write(temp.file("src/GameConfig.json"),
           R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
     write(temp.file("src/bundles/scenes/start/content.json"), kStartBundle);
-    write(temp.file("src/bundles/scenes/start/start.scene.json"), kStartScene);
+    write(temp.file("src/bundles/scenes/start/start.scene.json"), scene);
     write(temp.file("src/bundles/icons/content.json"), kIcons);
-    write(temp.file("src/lua/main.lua"), kMain);
-    write(temp.file("click.json"), kClick);
+    write(temp.file("src/lua/main.lua"), main);
+    write(temp.file("input.json"), input);
     CommandResult packed = run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
-    ASSERT_EQ(packed.exitCode, 0) << packed.output;
-    CommandResult played =
-        run(kPlayer + " --content " + temp.file("content") + " --data " + temp.file("data") +
-            " --screen 800x600 --input " + temp.file("click.json") + " --fps 1000 --frames 400");
+    if (packed.exitCode != 0)
+        return packed;
+    return run(kPlayer + " --content " + temp.file("content") + " --data " + temp.file("data") +
+               " --screen 800x600 --input " + temp.file("input.json") + " --fps 1000 --frames 400");
+}
+
+TEST(PlayerRichTextTest, AScriptedClickOnALinkReachesTheScriptsFunction) {
+    TempFolder temp;
+    CommandResult played = play(temp, kStartScene, kMain, kClick);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_NE(played.output.find("link clicked: hello"), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("asset not exit"), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
+}
+
+// A chat view: a viewport with a RectMask2D that shows screen x from 300 on,
+// holding a row of 400 x 200 in the middle of the screen. The row's first
+// link ("link", screen x 200..329) starts left of the viewport, its second
+// (screen x 365..494) lies inside it. Under the row, outside the viewport,
+// another rich text has its own link where the row's first one is.
+const char* const kMaskedScene = R"({"name":"start","objects":[
+  {"name":"GameMgr","components":[{"type":"GameMgr"}]},
+  {"name":"events","components":[{"type":"EventSystem"}]},
+  {"name":"UICamera","components":[{"type":"Camera"}]},
+  {"name":"Canvas","components":[{"type":"Canvas"}],"children":[
+    {"name":"under","components":[
+      {"type":"RectTransform","fields":{"sizeDelta":[400,200]}},
+      {"type":"VeskRichText"}]},
+    {"name":"view","components":[
+      {"type":"RectTransform","fields":{"sizeDelta":[500,600],"anchoredPosition":[150,0]}},
+      {"type":"RectMask2D"}],"children":[
+      {"name":"row","components":[
+        {"type":"RectTransform","fields":{"sizeDelta":[400,200],"anchoredPosition":[-150,0]}},
+        {"type":"VeskRichText"}]}]}]}]})";
+
+const char* const kMaskedMain = R"(
+function Main()
+  local camera = Engine.SceneObject.Find("UICamera")
+  local function show(name, text)
+    local rich = Engine.SceneObject.Find(name):GetComponent("VeskRichText")
+    rich.text = text
+    rich:SetClick(function(arg) print("link clicked: " .. arg) end, camera)
+  end
+  show("under", "<url=under>link</url>")
+  show("row", "<url=hidden>link</url>x<url=shown>link</url>")
+  Keel.start(function()
+    Keel.waitFrames(40)
+    Engine.Application.Quit(0)
+  end)
+end
+)";
+
+// A click on the row's first link where the viewport hides it, then one on its second.
+const char* const kMaskedClicks = R"([{"frame": 20, "type": "down", "x": 220, "y": 375},
+                                      {"frame": 21, "type": "up", "x": 220, "y": 375},
+                                      {"frame": 24, "type": "down", "x": 400, "y": 375},
+                                      {"frame": 25, "type": "up", "x": 400, "y": 375}])";
+
+TEST(PlayerRichTextTest, AMaskedLinkIgnoresClicksThatAVisibleOneStillGets) {
+    TempFolder temp;
+    CommandResult played = play(temp, kMaskedScene, kMaskedMain, kMaskedClicks);
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    EXPECT_EQ(played.output.find("link clicked: hidden"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("link clicked: under"), std::string::npos) << played.output;
+    EXPECT_NE(played.output.find("link clicked: shown"), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
 }
 

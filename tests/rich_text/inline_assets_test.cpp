@@ -6,6 +6,8 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "rich_text/ui_rich_text_font.h"
 #include "widget_fixture.h"
 
 namespace keel::test {
@@ -78,6 +80,10 @@ TEST_F(RichTextInlineAssets, BundleNamesComeFromThePathByCountedUnits) {
         {"a.png", std::nullopt},              // shorter than the first prefix
         {"Assets/Art", std::nullopt},         // shorter than both prefixes
         {"", std::nullopt},
+        // Names no bundle can have: they would leave the download root or name its own files.
+        {"Assets/ArtRes/UI//../../x.png", std::nullopt},
+        {"Assets/ArtRes//x.png", std::nullopt},
+        {"Assets/ArtRes/builtin/x.png", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VeskRichText::GetBundleName(c.path), c.bundle) << c.path;
@@ -141,12 +147,22 @@ TEST_F(RichTextInlineAssets, AMissingAssetIsLoggedOncePerParseAndShownAsText) {
 }
 
 TEST_F(RichTextInlineAssets, AShortOrMalformedPathIsAMissingAsset) {
-    for (const std::string path : {"Textures/UI/a.png", "a.png", "Assets/x.png"}) {
+    struct Case {
+        std::string markup;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"<res=Textures/UI/a.png>", "Textures/UI/a.png"},
+        {"<res=a.png>", "a.png"},
+        {"<res=Assets/x.png>", "Assets/x.png"},
+        {"<icon=/../../x>", "Assets/ArtRes/UI//../../x.png"},  // its bundle would climb out
+    };
+    for (const Case& c : cases) {
         log.clear();
-        widget.setText("<res=" + path + ">");
-        EXPECT_EQ(log.infos(), std::vector<std::string>{kLine + path}) << path;
-        EXPECT_TRUE(log.errors().empty());
-        EXPECT_EQ(widget.m_Lines.at(0).charDatas.size(), path.size() + 6) << path;
+        widget.setText(c.markup);
+        EXPECT_EQ(log.infos(), std::vector<std::string>{kLine + c.path}) << c.markup;
+        EXPECT_TRUE(log.errors().empty()) << c.markup;
+        EXPECT_EQ(widget.m_Lines.at(0).charDatas.size(), c.markup.size()) << c.markup;
     }
 }
 
@@ -186,13 +202,15 @@ TEST_F(RichTextInlineAssets, AnAnimatedBlockPlaysItsPresetUnlessTyping) {
     show("<ani=Hi&fire&30&FF0000FF>");
     std::vector<SceneObject*> children = assetChildren();
     ASSERT_EQ(children.size(), 1u);
-    const InlineText* label = children[0]->getComponent<InlineText>();
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text, "Hi");
-    EXPECT_EQ(label->fontSize, 30);
+    const platform::Text* label = children[0]->getComponent<platform::Text>();
+    ASSERT_NE(label, nullptr) << "the UI layer's own text";
+    EXPECT_EQ(label->text(), "Hi");
+    EXPECT_EQ(label->fontSize(), 30);
     EXPECT_EQ(label->color(), (platform::Color{1, 0, 0, 1}));
-    EXPECT_EQ(label->font, &font);
+    EXPECT_EQ(label->alignment(), platform::TextAnchor::MiddleCenter);
+    EXPECT_EQ(label->verticalOverflow(), platform::VerticalWrapMode::Overflow);
     EXPECT_FALSE(label->supportRichText);
+    EXPECT_TRUE(label->raycastTarget);
     const platform::TextAnimation* animation = children[0]->getComponent<platform::TextAnimation>();
     ASSERT_NE(animation, nullptr);
     EXPECT_TRUE(animation->isPlaying());
@@ -206,6 +224,28 @@ TEST_F(RichTextInlineAssets, AnAnimatedBlockPlaysItsPresetUnlessTyping) {
     children = assetChildren();
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0]->getComponent<platform::TextAnimation>(), nullptr) << "shown still";
+}
+
+TEST_F(RichTextInlineAssets, AnAnimatedBlockIsShownInTheWidgetsUiFace) {
+    platform::Font face("face");
+    UiRichTextFont uiFace(face);
+    struct Case {
+        RichTextFont* widgetFont;
+        const platform::Font* textFont;
+    };
+    const Case cases[] = {
+        {&uiFace, &face},
+        {&font, platform::Font::builtin("Arial.ttf")},  // no UI face: the UI's own
+    };
+    for (const Case& c : cases) {
+        widget.setFont(c.widgetFont);
+        show("<ani=Hi&fire&30&FF0000FF>");
+        const std::vector<SceneObject*> children = assetChildren();
+        ASSERT_EQ(children.size(), 1u);
+        const platform::Text* label = children[0]->getComponent<platform::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->font(), c.textFont);
+    }
 }
 
 TEST_F(RichTextInlineAssets, AnAnimatedBlockWithoutPresetOrColourIsPlacedStill) {

@@ -7,7 +7,11 @@
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module.h"
 #include "platform/lua/modules/engine_ui.h"
+#include "platform/scene/rotation.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/ui_system.h"
 #include "rich_text/rich_text_lua.h"
 #include "support/lua_script_helpers.h"
 #include "widget_fixture.h"
@@ -49,10 +53,20 @@ protected:
         event.position = screen;
         widget.OnPointerClick(&event);
     }
+    // A press and release through the event system: the raycast picks the receiver.
+    void tap(Vec2 screen) {
+        platform::UiSystem& ui = platform::UiSystem::of(world);
+        ui.queueInput({platform::PointerInput::Type::Down, screen, 0});
+        frame();
+        ui.queueInput({platform::PointerInput::Type::Up, screen, 0});
+        frame();
+    }
     std::string clicked() { return value("clicked"); }
 
     platform::LuaVm vm;
     platform::SceneObject& camera = world.createObject("camera");
+    platform::EventSystem& events =
+        world.createObject("events").addComponent<platform::EventSystem>();
     platform::PointerEventData event;
 };
 
@@ -110,6 +124,63 @@ TEST_F(RichTextLinks, AnOverlayCanvasGivesNoClicksWithoutACamera) {
     widget.OnPointerClick(nullptr);
 }
 
+TEST_F(RichTextLinks, LinksTurnWithTheWidget) {
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    // The link's middle, widget-local (-190, 70), and the widget's middle.
+    struct Case {
+        float degrees;
+        Vec2 link;
+        Vec2 elsewhere;
+    };
+    const Case cases[] = {
+        {0, {210, 370}, {400, 300}},
+        {90, {330, 110}, {400, 300}},   // (x, y) turns to (-y, x)
+        {180, {590, 230}, {210, 370}},  // elsewhere: where the link is unturned
+    };
+    for (const Case& c : cases) {
+        widgetObject.transform().localRotation = platform::angleAxis(c.degrees, {0, 0, 1});
+        run("clicked = nil");
+        tap(c.elsewhere);
+        EXPECT_EQ(clicked(), "nil") << c.degrees;
+        tap(c.link);
+        EXPECT_EQ(clicked(), "go") << c.degrees;
+    }
+}
+
+// A viewport with a RectMask2D shows screen x from 300 on: the widget's
+// first link lies left of it, its second ("seen", screen x 356..379) inside.
+// An unmasked widget with a link of its own lies under the first one.
+TEST_F(RichTextLinks, AMaskedLinkLeavesItsClicksToWhatIsShown) {
+    platform::SceneObject& underObject = world.createObject("under", &canvasObject);
+    VeskRichText& under = underObject.addComponent<VeskRichText>();
+    platform::RectTransform::of(underObject)->setSizeDelta({400, 200});
+    under.m_Font = &font;
+    under.m_FontSize = 20;
+    under.setText("<url=under>ab</url>");
+    platform::SceneObject& view = world.createObject("view", &canvasObject);
+    platform::RectTransform& viewRect = view.addComponent<platform::RectTransform>();
+    viewRect.setSizeDelta({500, 600});
+    viewRect.setAnchoredPosition({150, 0});
+    view.addComponent<platform::RectMask2D>();
+    widgetObject.setParent(&view);  // now above "under" in the drawing order
+    platform::RectTransform::of(widgetObject)->setAnchoredPosition({-150, 0});
+    widget.setText("<url=go>ab</url>xxxxxxxxxx<url=seen>ab</url>");
+    frame();
+    setGlobal("u", &under);
+    run("w:SetClick(function(arg) clicked = arg end, cam)");
+    run("u:SetClick(function(arg) clicked = arg end, cam)");
+
+    EXPECT_TRUE(truth("w.maskable"));
+    tap({210, 370});
+    EXPECT_EQ(clicked(), "under");
+    tap({365, 370});
+    EXPECT_EQ(clicked(), "seen");
+
+    run("w.maskable = false");
+    tap({210, 370});
+    EXPECT_EQ(clicked(), "go");
+}
+
 TEST_F(RichTextLinks, ScreenPointsFollowTheCanvasScaleAndTheWidgetPlace) {
     canvasObject.getComponent<platform::Canvas>()->setScaleFactor(2);
     platform::RectTransform::of(widgetObject)->setAnchoredPosition({10, -20});
@@ -127,10 +198,6 @@ TEST_F(RichTextLinks, AFailingClickFunctionIsLogged) {
 }
 
 TEST_F(RichTextLinks, TheScriptSurface) {
-    EXPECT_EQ(errorOf("w:SetClick()"), "invalid arguments to method: VeskRichText.SetClick");
-    EXPECT_EQ(errorOf("w:SetClick(nil, cam, 3)"),
-              "invalid arguments to method: VeskRichText.SetClick");
-    EXPECT_NE(errorOf("w:SetClick(5)"), "<no error>");
     run("w:SetClick(nil)");
     EXPECT_FALSE(widget.OnClick.alive());
 
@@ -162,6 +229,41 @@ TEST_F(RichTextLinks, TheScriptSurface) {
     EXPECT_EQ(value("type(VeskRichText.getBundle)"), "function");
     run("VeskRichText.getBundle = nil");
     EXPECT_FALSE(VeskRichText::getBundle.alive());
+}
+
+TEST_F(RichTextLinks, SetClickTakesItsFormByCountAndChecksEachArgument) {
+    const std::string invalid = "invalid arguments to method: VeskRichText.SetClick";
+    const std::string bad = "bad argument #";
+    struct Case {
+        const char* code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"w:SetClick()", invalid},
+        {"w:SetClick(nil, cam, 3)", invalid},
+        {"w:SetClick(5)", bad + "2 to 'VeskRichText.SetClick' (function expected, got number)"},
+        {"w:SetClick({}, cam)",
+         bad + "2 to 'VeskRichText.SetClick' (function expected, got table)"},
+        {"w:SetClick(nil, 'cam')",
+         bad + "3 to 'VeskRichText.SetClick' (Object expected, got string)"},
+        {"w:SetClick(5, 'cam')",
+         bad + "2 to 'VeskRichText.SetClick' (function expected, got number)"},
+        {"w:SetClick(function() end, cam)", "<no error>"},
+        {"w:SetClick(nil, nil)", "<no error>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(c.code), c.error) << c.code;
+}
+
+TEST_F(RichTextLinks, ScriptsSeeAnAnimatedBlockAsAText) {
+    widget.setText("<ani=Hi&none&30>");
+    frame();
+    frame();
+    run("label = w.transform:GetChild(0).gameObject:GetComponent('Text')");
+    EXPECT_EQ(text("return label.text"), "Hi");
+    EXPECT_EQ(number("return label.fontSize"), 30);
+    EXPECT_EQ(number("return label.alignment"), 4) << "middle centre";
+    EXPECT_FALSE(truth("label.supportRichText"));
 }
 
 TEST_F(RichTextLinks, AGetBundleErrorReachesTheWriterOfText) {

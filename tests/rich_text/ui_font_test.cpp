@@ -36,7 +36,7 @@ TEST(UiRichTextFont, GivesTheUiFontsGlyphsAndPassesOnItsRebuilds) {
     FontTextureRebuiltEvent::unsubscribe(id);
 
     EXPECT_EQ(UiRichTextFont::builtin("Arial.ttf"), UiRichTextFont::builtin("Arial.ttf"));
-    EXPECT_EQ(&UiRichTextFont::builtin("Arial.ttf")->font(), platform::Font::builtin("Arial.ttf"));
+    EXPECT_EQ(UiRichTextFont::builtin("Arial.ttf")->uiFont(), platform::Font::builtin("Arial.ttf"));
     EXPECT_EQ(UiRichTextFont::builtin("Comic.ttf"), nullptr);
 }
 
