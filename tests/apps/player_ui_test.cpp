@@ -119,5 +119,65 @@ end
     }
 }
 
+// A start scene adapted to a 1600 x 900 screen against the reference 800 x
+// 600 (wider, a = 4/3). In a 400 x 300 panel at the canvas's centre,
+// "Centre" stands at (30, -60) by its document position and spreads in x to
+// 40; "Corner", anchored at the panel's lower left (-200, -150), starts at
+// the same place and spreads the same way, offset (240, 90) from its anchor.
+// The script grows the panel to 600 x 500 and reads both again.
+TEST_F(PlayerUiTest, AParentResizedByAScriptKeepsTheAdaptedPositions) {
+    write(temp_.file("src/GameConfig.json"),
+          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    write(temp_.file("src/bundles/scenes/start/content.json"),
+          R"({"assets": {"start.scene.json": {"name": "assets/scenes/start.scene"}}})");
+    write(temp_.file("src/bundles/scenes/start/start.scene.json"), R"({"name":"start","objects":[
+  {"name":"GameMgr","components":[{"type":"GameMgr"}]},
+  {"name":"Canvas","components":[{"type":"Canvas"},
+     {"type":"CanvasScaler","fields":{"referenceResolution":[800,600]}}],"children":[
+    {"name":"UI","components":[{"type":"UI_AutoAspect"}],"children":[
+      {"name":"Panel","components":[{"type":"RectTransform","fields":{"sizeDelta":[400,300]}}],
+       "children":[
+        {"name":"Centre","position":[30,-60,7],"components":[
+          {"type":"RectTransform","fields":{"sizeDelta":[100,40]}},
+          {"type":"UIPositionScale","fields":{"ratio":1}}]},
+        {"name":"Corner","components":[
+          {"type":"RectTransform","fields":{"anchorMin":[0,0],"anchorMax":[0,0],
+                                            "anchoredPosition":[230,90]}},
+          {"type":"UIButtonScale"}]}]}]}]}]})");
+    write(temp_.file("src/lua/main.lua"), R"(
+local function report(when)
+    for _, name in ipairs({"Centre", "Corner"}) do
+        local go = Engine.SceneObject.Find(name)
+        local p = go.transform.localPosition
+        local a = go:GetComponent("RectTransform").anchoredPosition
+        print(string.format("%s %s: local %g %g %g, anchored %g %g",
+                            when, name, p.x, p.y, p.z, a.x, a.y))
+    end
+end
+function Main()
+    Keel.start(function()
+        Keel.waitFrames(5)
+        report("adapted")
+        local panel = Engine.SceneObject.Find("Panel"):GetComponent("RectTransform")
+        panel.sizeDelta = Engine.Vector2.New(600, 500)
+        Keel.waitFrames(5)
+        report("resized")
+        Engine.Application.Quit(0)
+    end)
+end
+)");
+    CommandResult packed = run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    CommandResult played = player("--screen 1600x900 --frames 400");
+    EXPECT_EQ(played.exitCode, 0) << played.output;
+    for (const char* line : {"adapted Centre: local 40 -60 7, anchored 40 -60",
+                             "adapted Corner: local 40 -60 0, anchored 240 90",
+                             "resized Centre: local 40 -60 7, anchored 40 -60",
+                             "resized Corner: local -60 -160 0, anchored 240 90"}) {
+        EXPECT_NE(played.output.find(line), std::string::npos) << line << "\n" << played.output;
+    }
+    EXPECT_EQ(played.output.find("E ["), std::string::npos) << played.output;
+}
+
 }  // namespace
 }  // namespace keel::test

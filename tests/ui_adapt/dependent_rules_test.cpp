@@ -205,6 +205,46 @@ TEST_F(DependentRules, SizeScaleStretchesItsSizeDelta) {
     }
 }
 
+// The members on a rect transform anchored at the centre of a 400 x 300 panel,
+// base position (30, -60, 7), on the wider display: the panel's resize lays
+// the item out again, and the adapted position stays (the members take no
+// step for it, so a lost position would stay lost).
+TEST_F(DependentRules, AParentsResizeKeepsTheAdaptedPosition) {
+    const AddMember button = [](SceneObject& o) { o.addComponent<UIButtonScale>(); };
+    const AddMember button2 = [](SceneObject& o) { o.addComponent<UIButtonScale2>().ratio = 1; };
+    const AddMember position = [](SceneObject& o) { o.addComponent<UIPositionScale>().ratio = 1; };
+    const AddMember scroll = [](SceneObject& o) { o.addComponent<UIScrollViewScale>(); };
+    const Row rows[] = {
+        {"UIButtonScale", button, kWider, {40, -60, 7}},
+        {"UIButtonScale2 ratio 1", button2, kWider, {40, -60, 7}},
+        {"UIPositionScale ratio 1", position, kWider, {40, -60, 7}},
+        // A 100 x 50 viewport, r 4/3: 30 - (133.33334 - 100) / 2.
+        {"UIScrollViewScale", scroll, kWider, {13.333328f, -60, 7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.member);
+        Case c(row.display);
+        SceneObject& item = c.run([&](SceneObject& o) {
+            auto& panel = c.stage.child("panel").addComponent<platform::RectTransform>();
+            panel.setSizeDelta({400, 300});
+            o.setParent(&panel.sceneObject());
+            auto& rect = o.addComponent<platform::RectTransform>();
+            rect.setSizeDelta({100, 50});
+            rect.setAnchoredPosition({30, -60});
+            o.transform().localPosition.z = 7;
+            row.add(o);
+        });
+        expectNear(item.transform().localPosition, row.expected);
+        const Vec3 adapted = item.transform().localPosition;
+
+        platform::RectTransform::of(*item.parent())->setSizeDelta({600, 500});
+        c.stage.frames(2);
+        EXPECT_EQ(item.transform().localPosition, adapted);
+        const Vec2 anchored = platform::RectTransform::of(item)->anchoredPosition();
+        EXPECT_EQ(anchored, (Vec2{adapted.x, adapted.y}));
+    }
+}
+
 // ---- re-application from the scripts' side ----------------------------------
 
 TEST_F(DependentRules, SetRatioAppliesAtOnceAndKeepsTheCount) {

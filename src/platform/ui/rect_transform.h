@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/scene/component.h"
 #include "platform/scene/math.h"
@@ -28,10 +29,23 @@ struct RectSizeReceiver {
 // anchored position (of the pivot, relative to the anchors).
 //
 // The rectangle is kept in the object's local space with the pivot at the
-// origin; the object's local position (x, y) is the pivot's place in the
-// parent's rectangle, and is written whenever the layout changes. A root
-// rectangle (no parent rectangle) lays out in the rectangle its canvas gives
-// it, or in (0, 0, 0, 0).
+// origin. A root rectangle (no parent rectangle) lays out in the rectangle its
+// canvas gives it, or in (0, 0, 0, 0).
+//
+// The pivot's place is one state seen two ways: the object's local position
+// (x, y) and the anchored position, its offset from the anchor reference point
+// (the point of the anchor box at the pivot's fractions). setAnchoredPosition
+// moves the local position; a local position written by any other code
+// (scripts, tweens, screen adaptation) moves the anchored position by the same
+// offset, as read at once and as kept by the next layout. A layout keeps the
+// anchored position and derives the local one from it; along an axis whose
+// reference point did not move it leaves the local coordinate as it is.
+//
+// The first layout (on Awake) keeps the object where it stands when it was
+// placed off the origin (a document's "position", a template copy's pose, a
+// script's write before the rectangle was added), taking the anchored
+// position from there; an object at the origin is placed by its anchored
+// position.
 class RectTransform : public Component {
 public:
     std::string typeName() const override { return "RectTransform"; }
@@ -45,7 +59,7 @@ public:
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
     Vec2 sizeDelta() const { return sizeDelta_; }
-    Vec2 anchoredPosition() const { return anchoredPosition_; }
+    Vec2 anchoredPosition() const;
     void setAnchorMin(Vec2 v);
     void setAnchorMax(Vec2 v);
     void setPivot(Vec2 v);
@@ -72,14 +86,27 @@ protected:
 
 private:
     friend struct UiSceneFields;
+    // Where the last layout put the pivot: the anchor reference point and the
+    // local position it wrote.
+    struct Placement {
+        Vec2 reference;
+        Vec2 local;
+    };
+    enum class Placing { KeepingPlace, ByAnchoredPosition };
+
     Rect parentArea() const;
+    Vec2 localXY() const;
+    void layOut(Placing how);
+    Vec2 place(Vec2 reference, Placing how);
     void notifySizeChanged();
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 sizeDelta_{100.0f, 100.0f};
+    // As last set or taken in; the local position may have moved since.
     Vec2 anchoredPosition_{};
+    std::optional<Placement> placed_;
     Rect rootArea_{};
     Rect rect_{};
     std::uint64_t sizeChanges_ = 0;

@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 // Registers the UI layer's component types for scenes and templates, with
 // their fields:
-//   RectTransform  anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition ([x, y])
+//   RectTransform  anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition ([x, y]);
+//                  the object's "position", when off the origin, places it instead
 //   Canvas         renderMode (0 overlay, 1 camera, 2 world), sortingOrder, planeDistance
 //   CanvasScaler   uiScaleMode (0 constant pixels, 1 with screen size, 2 physical),
 //                  scaleFactor, referenceResolution ([w, h]), screenMatchMode

@@ -158,6 +158,29 @@ TEST_F(UiModule, GraphicsTextsAndRectanglesAreFieldsForScripts) {
               "rect, Engine.Vector2.New(410, 290))).x == 10"));
 }
 
+// A 400 x 200 panel (rectangle (-200, -100, 400, 200)) grows to 600 x 300; the
+// item is anchored at its lower left.
+TEST_F(UiModule, ALocalPositionWrittenByAScriptSurvivesTheParentsResize) {
+    run(R"(
+        local panel = Engine.SceneObject.New('Panel')
+        panel.transform.parent = canvas.transform
+        panelRect = panel:AddComponent('RectTransform')
+        panelRect.sizeDelta = Engine.Vector2.New(400, 200)
+        item = Engine.SceneObject.New('Item')
+        item.transform.parent = panel.transform
+        itemRect = item:AddComponent('RectTransform')
+        itemRect.anchorMin = Engine.Vector2.New(0, 0)
+        itemRect.anchorMax = Engine.Vector2.New(0, 0)
+        item.transform.localPosition = Engine.Vector3.New(30, -20, 5)
+    )");
+    EXPECT_TRUE(truth("itemRect.anchoredPosition.x == 230 and itemRect.anchoredPosition.y == 80"));
+    run("panelRect.sizeDelta = Engine.Vector2.New(600, 300)");
+    EXPECT_TRUE(
+        truth("item.transform.localPosition.x == -70 and "
+              "item.transform.localPosition.y == -70 and item.transform.localPosition.z == 5"));
+    EXPECT_TRUE(truth("itemRect.anchoredPosition.x == 230 and itemRect.anchoredPosition.y == 80"));
+}
+
 TEST_F(UiModule, EventRecordsAndTheSelectionReachScripts) {
     run("button = control('Ok', 'Button', 0)");
     click(0);
