@@ -1,6 +1,7 @@
 #include "http_test_server.h"
 
 #include "platform/fs/files.h"
+#include "platform/text/hex.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,15 +32,7 @@ std::string pathOf(std::string_view target) {
 
 // RFC 3986 percent-decoding; nullopt for a "%" not followed by two hex digits.
 std::optional<std::string> percentDecoded(std::string_view text) {
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    const auto digit = platform::hexDigitValue;
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
