@@ -60,8 +60,7 @@ public:
     template <class... A>
     LuaCallResult callOrThrow(std::size_t handler, const A&... args) const {
         LuaCallResult result = call(handler, args...);
-        if (result.failed())
-            throw LuaError(result.error);
+        detail::throwCallError(result);
         return result;
     }
 

@@ -28,6 +28,15 @@ struct LuaRef::Cell {
     Cell& operator=(const Cell&) = delete;
 };
 
+LuaCallResult LuaCallResult::failure(std::string message, std::string traceback) {
+    LuaCallResult result;
+    result.status = Status::Failed;
+    result.error = traceback.empty() ? message : message + "\n" + traceback;
+    result.message = std::move(message);
+    result.traceback = std::move(traceback);
+    return result;
+}
+
 LuaRef::LuaRef(std::shared_ptr<VmToken> token, int ref)
     : cell_(std::make_shared<Cell>(std::move(token), ref)) {}
 
@@ -118,12 +127,15 @@ int runCall(lua_State* L, void* data) {
 }  // namespace
 
 LuaCallResult takeResult(lua_State* L, int status) {
-    LuaCallResult result;
     if (status != 0) {
-        result.status = LuaCallResult::Status::Failed;
-        result.error = errorText(L, -1);
-        return result;
+        std::string traceback = takeTraceback(L);
+        std::string error = errorText(L, -1);
+        const std::size_t messageLength =
+            traceback.empty() ? error.size() : error.size() - traceback.size() - 1;
+        error.resize(messageLength);
+        return LuaCallResult::failure(std::move(error), std::move(traceback));
     }
+    LuaCallResult result;
     result.status = LuaCallResult::Status::Ok;
     if (lua_type(L, -1) == LUA_TNUMBER) {
         result.number = lua_tonumber(L, -1);
@@ -145,6 +157,14 @@ LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* a
 void logCallError(const LuaCallResult& result) {
     if (result.failed())
         logError(result.error);
+}
+
+void throwCallError(const LuaCallResult& result) {
+    if (!result.failed())
+        return;
+    if (!result.traceback.empty())
+        logError(result.error);
+    throw LuaError(result.message);
 }
 
 }  // namespace detail

@@ -19,15 +19,23 @@ struct VmToken {
 };
 
 // What a call into Lua gave back: skipped (dead or missing handle), failed
-// (the error text, with a traceback), or ok with its first result when that
-// is a number or a string.
+// (the error), or ok with its first result when that is a number or a string.
 struct LuaCallResult {
     enum class Status { Skipped, Ok, Failed };
 
     Status status = Status::Skipped;
+    // A failure: the error's message followed by the stack it was raised on
+    // ("main.lua:19: boom\nstack traceback:\n..."), the text for a log line.
     std::string error;
+    // The message alone, as the error value gave it.
+    std::string message;
+    // The stack part ("stack traceback:\n..."), empty when none was taken.
+    std::string traceback;
     std::optional<double> number;
     std::optional<std::string> text;
+
+    // A failure with that message and traceback (may be empty).
+    static LuaCallResult failure(std::string message, std::string traceback = {});
 
     bool ok() const { return status == Status::Ok; }
     bool failed() const { return status == Status::Failed; }
@@ -79,8 +87,9 @@ public:
     // Returns false when the call failed.
     template <class... A>
     bool callOrLog(const A&... args) const;
-    // For calls made inside a script's call into C++: an error is thrown as
-    // LuaError and so reaches that script.
+    // For calls made inside a script's call into C++: an error reaches that
+    // script as a LuaError with the error's message; its traceback goes to
+    // the log, since the Lua error gets the stack of the script's call.
     template <class... A>
     LuaCallResult callOrThrow(const A&... args) const;
 
@@ -107,6 +116,9 @@ LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* a
 // error text or the result value on the stack top.
 LuaCallResult takeResult(lua_State* L, int status);
 void logCallError(const LuaCallResult& result);
+// Logs a failure's traceback (with its message) and throws LuaError with the
+// message; does nothing for other results.
+void throwCallError(const LuaCallResult& result);
 }  // namespace detail
 
 }  // namespace keel::platform

@@ -560,8 +560,7 @@ bool LuaFunctionRef::callOrLog(const A&... args) const {
 template <class... A>
 LuaCallResult LuaFunctionRef::callOrThrow(const A&... args) const {
     LuaCallResult result = call(args...);
-    if (result.failed())
-        throw LuaError(result.error);
+    detail::throwCallError(result);
     return result;
 }
 

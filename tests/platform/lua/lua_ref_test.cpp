@@ -68,6 +68,41 @@ TEST_F(Refs, ErrorsInsideAScriptsCallReachThatScript) {
               4);
 }
 
+// The calling script gets the handler's own message, which it may compare or
+// show; the stack the handler failed on goes to the log.
+TEST_F(Refs, AScriptGetsTheHandlersMessageAndTheLogGetsItsTraceback) {
+    scripts["handlers.lua"] = "return function(n)\n  error('inner ' .. n)\nend";
+    run("inner = dofile('handlers.lua')");
+    const struct {
+        const char* handler;
+        const char* message;
+    } rows[] = {
+        {"inner", "handlers.lua:2: inner 3"},
+        {"function() error('bare', 0) end", "bare"},
+        {"function() error('two\\nlines', 0) end", "two\nlines"},
+        {"function() error(debug.traceback('own trace', 1), 0) end", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.handler);
+        CapturingLogSink log;
+        const std::string error = errorOf(std::string("Host.callBack(") + row.handler + ")");
+        if (row.message) {
+            EXPECT_EQ(error, row.message);
+        } else {
+            // A message that holds a traceback of its own keeps it whole.
+            EXPECT_EQ(error.rfind("own trace\nstack traceback:", 0), 0u) << error;
+        }
+        ASSERT_EQ(log.errors().size(), 1u);
+        const std::string line = log.errors()[0];
+        EXPECT_EQ(line.rfind(error + "\nstack traceback:", 0), 0u) << line;
+    }
+    // No traceback, no log line: a handler's error that is no text.
+    CapturingLogSink log;
+    EXPECT_EQ(errorOf("Host.callBack(function() error({}) end)"),
+              "(error object is a table value)");
+    EXPECT_TRUE(log.errors().empty());
+}
+
 TEST_F(Refs, HandlesDieWithReleaseAndWithTheirVm) {
     run("Host.hold(function() return 1 end) Host.holdTable({})");
     LuaFunctionRef copy = held;
