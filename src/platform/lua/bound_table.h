@@ -69,4 +69,12 @@ private:
     std::vector<LuaFunctionRef> handlers_;
 };
 
+namespace detail {
+// Pushes, for each name, its value in the table at index: the function, or
+// nil for nil (and, with NonFunctions::Skip, for any other value). Throws
+// LuaError as BoundTable's constructor does; the caller restores the stack.
+void pushHandlers(lua_State* L, int table, std::span<const std::string_view> names,
+                  BoundTable::NonFunctions nonFunctions);
+}  // namespace detail
+
 }  // namespace keel::platform

@@ -109,7 +109,8 @@ namespace detail {
 namespace {
 
 struct CallJob {
-    int ref;
+    PushCalleeFn pushCallee;
+    const void* callee;
     PushArgsFn pushArgs;
     void* args;
     int nargs;
@@ -117,11 +118,16 @@ struct CallJob {
 
 int runCall(lua_State* L, void* data) {
     auto* job = static_cast<CallJob*>(data);
-    luaL_checkstack(L, job->nargs + 2, "too many arguments");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, job->ref);
+    luaL_checkstack(L, job->nargs + kMaxCalleeValues, "too many arguments");
+    const int leading = job->pushCallee(L, job->callee);
     job->pushArgs(L, job->args);
-    lua_call(L, job->nargs, 1);
+    lua_call(L, leading + job->nargs, 1);
     return 1;
+}
+
+int pushReferenced(lua_State* L, const void* ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, *static_cast<const int*>(ref));
+    return 0;
 }
 
 }  // namespace
@@ -147,11 +153,16 @@ LuaCallResult takeResult(lua_State* L, int status) {
     return result;
 }
 
-LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
+LuaCallResult callPushed(lua_State* L, PushCalleeFn pushCallee, const void* callee,
+                         PushArgsFn pushArgs, void* args, int nargs) {
     StackGuard guard(L);
     pushTracebackHandler(L);
-    CallJob job{ref, pushArgs, args, nargs};
+    CallJob job{pushCallee, callee, pushArgs, args, nargs};
     return takeResult(L, protectedRun(L, runCall, &job, 0, 1, lua_gettop(L)));
+}
+
+LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
+    return callPushed(L, pushReferenced, &ref, pushArgs, args, nargs);
 }
 
 void logCallError(const LuaCallResult& result) {

@@ -110,6 +110,15 @@ private:
 
 namespace detail {
 using PushArgsFn = void (*)(lua_State* L, void* args);  // may raise
+// Pushes the function to call and the arguments that come before the
+// caller's (at most kMaxCalleeValues values in all); returns the count of
+// those arguments. May raise.
+using PushCalleeFn = int (*)(lua_State* L, const void* callee);
+inline constexpr int kMaxCalleeValues = 4;
+// Calls the function that pushCallee pushes with its leading arguments and
+// then nargs values pushed by pushArgs, inside a protected call.
+LuaCallResult callPushed(lua_State* L, PushCalleeFn pushCallee, const void* callee,
+                         PushArgsFn pushArgs, void* args, int nargs);
 // Calls the function referenced by ref with nargs values pushed by pushArgs.
 LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs);
 // The result of a finished lua_pcall with one result: its status, and the
