@@ -254,7 +254,11 @@ void framesThroughClient(benchmark::State& state) {
     if (!vm.runString(kHandlerScript).ok())
         throw std::runtime_error("bench: handler script failed");
     auto client = std::make_shared<LuaNet>();
-    client->Bind(vm.globalTable("events"));
+    // Bound from Lua: the client's Lua object keeps its table.
+    platform::ValueOf<std::shared_ptr<LuaNet>>::push(vm.state(), client);
+    lua_setglobal(vm.state(), "client");
+    if (!vm.runString("client:Bind(events)").ok())
+        throw std::runtime_error("bench: binding the handler table failed");
     client->init("127.0.0.1", source.port());
     client->connect();
     source.startWriter();

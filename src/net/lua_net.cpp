@@ -13,11 +13,9 @@ LuaNet::Anchor LuaNet::Anchor::fromStack(lua_State* L, int index) {
     return anchor;
 }
 
-void LuaNet::Bind(const platform::LuaTableRef& table) {
-    // Looked up completely before anything is replaced: a failing lookup
-    // leaves the old binding.
-    platform::BoundTable events(table, {"OnHeartBeat", "OnHandle", "OnDisconnect", "OnConnected"});
-    m_events = std::move(events);
+void LuaNet::Bind(const platform::KeptTable& table) {
+    // A failing lookup leaves the old binding.
+    m_events.bind(table, {"OnHeartBeat", "OnHandle", "OnDisconnect", "OnConnected"});
     bufferAnchor_.release();
     anchoredArray_ = nullptr;
 }
@@ -27,7 +25,7 @@ void LuaNet::heartbeat() {
 }
 
 void LuaNet::anchorBuffer(const platform::ByteArray& buf) {
-    lua_State* L = m_events.table().state();
+    lua_State* L = m_events.state();
     if (anchoredArray_ == buf.identity() && bufferAnchor_.belongsTo(L))
         return;
     platform::StackGuard guard(L);

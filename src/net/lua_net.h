@@ -4,21 +4,22 @@
 #include <string>
 
 #include "net/net_tcp_client.h"
-#include "platform/lua/bound_table.h"
 #include "platform/lua/lua_ref.h"
+#include "platform/lua/object_bound_table.h"
 
 namespace keel {
 
 // The connection the scripts use: its events call the bound table's
 // "OnHeartBeat", "OnHandle", "OnDisconnect" and "OnConnected", each with the
 // table first. An error raised by one of them reaches the script call during
-// which the event was raised.
+// which the event was raised. The client's Lua object keeps the table, so a
+// client that the scripts drop is collected, and its socket closed, even when
+// its handlers hold it.
 class LuaNet : public NetTCPClient {
 public:
-    // Binds the table (nil, or a table no longer alive, unbinds), looking its
-    // four functions up once; functions added later are not seen.
-    void Bind(const platform::LuaTableRef& table);
-    const platform::LuaTableRef& boundTable() const { return m_events.table(); }
+    // Binds the table (nil unbinds), looking its four functions up once;
+    // functions added later are not seen.
+    void Bind(const platform::KeptTable& table);
 
 protected:
     void heartbeat() override;
@@ -36,7 +37,7 @@ private:
     // hands the scripts the same object without making a new one.
     void anchorBuffer(const platform::ByteArray& buf);
 
-    platform::BoundTable m_events;
+    platform::ObjectBoundTable m_events;
     class Anchor : public platform::LuaRef {
     public:
         Anchor() = default;

@@ -140,6 +140,7 @@ Content readContent(const fs::path& source, const ContentOptions& options) {
     checkBundleNames(content.bundles);
     content.gameConfig = tree.file(kGameConfigFile);
     content.buildScenes = buildScenesDocument(tree.root() / "scenes");
+    content.videos = readBuiltinVideos(tree);
     return content;
 }
 
@@ -161,6 +162,8 @@ void writeContent(const Content& content, FolderLayout layout, OutputFolder& out
     if (content.gameConfig)
         out.write(builtin + std::string(kGameConfigFile), readSourceFile(*content.gameConfig));
     out.write(builtin + std::string(kBuildScenesFile), bytesOf(content.buildScenes));
+    for (const BuiltinVideo& video : content.videos)
+        out.write(video.packagedPath(), video.description);
 }
 
 Bytes stableEnvelope(std::span<const std::uint8_t> payload) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/builtin_videos.h"
 #include "pack/bundle_spec.h"
 #include "pack/output_folder.h"
 #include "pack/script_bundle.h"
@@ -28,6 +29,7 @@ struct Content {
     std::vector<BundleSpec> bundles;       // sorted by name, checked against each other
     std::optional<SourceFile> gameConfig;  // the source's GameConfig.json, when it has one
     std::string buildScenes;               // the build scenes document
+    std::vector<BuiltinVideo> videos;      // the built-in video clips
 };
 
 // Reads and checks a whole source tree:
@@ -35,6 +37,7 @@ struct Content {
 //   lua/**.lua         the game's scripts, into the script bundle "core"
 //   bundles/<name>/    bundles (see source_bundles.h)
 //   scenes/*.json      build scenes (see build_scenes.h)
+//   videos/**.json     built-in video clips (see builtin_videos.h)
 // A source without bundles/scenes/start/ gets the default start-scene bundle.
 // Throws PackFailure with a one-line reason, naming the file, for anything
 // wrong; a source that passes fails later only when its files cannot be read
@@ -44,6 +47,7 @@ Content readContent(const std::filesystem::path& source, const ContentOptions& o
 // The two folders the pipeline lays out:
 //   Packaged   every bundle under its name, the version table and the
 //              manifest bundle in envelopes, and the built-in resources
+//              (configuration, build scenes, video clips)
 //   Published  the update-server folder: every bundle and the plain
 //              manifest bundle "ab"
 enum class FolderLayout { Packaged, Published };

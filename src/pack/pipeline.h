@@ -19,6 +19,7 @@ namespace keel::pack {
 //   YecnWbxwWwSby             the manifest bundle "ab", in an envelope
 //   builtin/GameConfig.json   the source's GameConfig.json, byte for byte
 //   builtin/scenes.json       the build scenes
+//   builtin/<name>.video      each video clip's description, byte for byte
 PackResult buildContent(const std::string& source, const std::string& out,
                         const ContentOptions& options);
 

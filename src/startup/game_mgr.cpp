@@ -1,5 +1,7 @@
 #include "startup/game_mgr.h"
 
+#include <utility>
+
 #include "platform/bundle/asset_bundle.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -144,8 +146,17 @@ void GameMgr::StartLua(bool bupdate) {
 
 platform::Task GameMgr::runLuaStart(platform::Task start) {
     m_luaStarting = true;
-    OnTaskExit started(*this, [](GameMgr& game) { game.m_luaStarting = false; });
+    // A start that fails or stops with its owner drops a restart it asked for.
+    OnTaskExit started(*this, [](GameMgr& game) {
+        game.m_luaStarting = false;
+        if (game.m_pendingRestart != Restart::None) {
+            game.m_pendingRestart = Restart::None;
+            game.m_restarting = false;
+        }
+    });
     co_await std::move(start);
+    m_luaStarting = false;
+    beginRestart(std::exchange(m_pendingRestart, Restart::None));
 }
 
 void GameMgr::Update() {
@@ -191,22 +202,31 @@ platform::Task GameMgr::_CheckUpdate(std::string url, int ver) {
         done.callOrLog(true);
 }
 
-bool GameMgr::canRestart() const {
-    return !m_restarting && !m_luaStarting && m_Lua;
-}
-
 void GameMgr::RestartLua() {
-    if (!canRestart())
-        return;
-    m_restarting = true;
-    world().startTask(*this, _RestartLua());
+    requestRestart(Restart::Lua);
 }
 
 void GameMgr::RestartGame() {
-    if (!canRestart())
+    requestRestart(Restart::Game);
+}
+
+void GameMgr::requestRestart(Restart restart) {
+    if (m_restarting || !m_Lua)
         return;
     m_restarting = true;
-    world().startTask(*this, _RestartGame());
+    // Inside the start (main.lua or Main) the restart waits for its end, so
+    // that a teardown never overlaps a start.
+    if (m_luaStarting)
+        m_pendingRestart = restart;
+    else
+        beginRestart(restart);
+}
+
+void GameMgr::beginRestart(Restart restart) {
+    if (restart == Restart::Lua)
+        world().startTask(*this, _RestartLua());
+    else if (restart == Restart::Game)
+        world().startTask(*this, _RestartGame());
 }
 
 // The host's object goes inactive now, inside the script's call; the VM is

@@ -46,8 +46,9 @@ public:
     // starts: cb takes over its reports and the earlier function is released
     // uncalled.
     void CheckUpdate(const std::string& url, int ver, platform::LuaFunctionRef cb);
-    // Each is ignored while a restart is under way, while Lua is still
-    // starting, and without a script host.
+    // Each is ignored while a restart is under way and without a script host.
+    // Asked for while Lua is still starting (inside Main), it runs once the
+    // start has ended, as if asked right after Main returned.
     void RestartLua();
     void RestartGame();
 
@@ -88,9 +89,12 @@ protected:
     void Update() override;
 
 private:
+    enum class Restart { None, Lua, Game };
+
     platform::Task firstFrame();
     platform::Task runLuaStart(platform::Task start);
-    bool canRestart() const;
+    void requestRestart(Restart restart);
+    void beginRestart(Restart restart);
     platform::Task _CheckUpdate(std::string url, int ver);
     platform::Task _DestroyLua();
     platform::Task _RestartLua();
@@ -103,6 +107,8 @@ private:
     std::shared_ptr<UpdateRunSource> m_download;
     bool m_luaStarting = false;
     bool m_restarting = false;
+    // Asked for while Lua was starting; begun when the start ends.
+    Restart m_pendingRestart = Restart::None;
 };
 
 }  // namespace keel

@@ -148,6 +148,54 @@ TEST_F(LuaNetTest, ABindThatFailsKeepsTheOldBinding) {
     EXPECT_EQ(log(), "disconnect resolve host meet error true");
 }
 
+// The bound table lives in the client's own Lua object, so a client that the
+// scripts drop is collected even when its handlers hold it (as an upvalue or
+// in the table), and its socket closes at the next collection.
+TEST_F(LuaNetTest, ADroppedClientClosesItsConnectionAtTheNextCollection) {
+    run(R"(
+        local client = LuaNet.New()
+        local events = { client = client }
+        function events.OnHandle(self, buf, offset, count) client:send('x') return offset end
+        client:Bind(events)
+        client:init('127.0.0.1', port)
+        assert(client:connect())
+        held = client
+    )");
+    for (int i = 0; i < 3000 && !truth("held.connected"); ++i) {
+        run("held:tick()");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(truth("held.connected"));
+    peer = server.accept();
+    ASSERT_NE(peer, nullptr);
+    run("held = nil collectgarbage()");
+    EXPECT_TRUE(peer->waitForClose(std::chrono::seconds(2)));
+}
+
+// Nothing but the client holds its table: it stays bound across collections
+// while the client lives, a table that a new Bind replaces is let go, and the
+// binding goes dead with the VM.
+TEST_F(LuaNetTest, ABoundTableLivesAsLongAsItsClientAndDiesWithTheVm) {
+    run(R"(
+        net:Bind({ OnDisconnect = function(self, err) log[#log + 1] = 'still bound: ' .. err end })
+        collectgarbage() collectgarbage()
+        net:init('', 1)
+        net:connect()
+    )");
+    EXPECT_EQ(log(), "still bound: resolve host meet error");
+    run(R"(
+        gone = setmetatable({}, { __mode = 'k' })
+        local first, second = {}, {}
+        gone[first], gone[second] = 'replaced', 'unbound'
+        net:Bind(first) net:Bind(second) net:Bind(nil)
+        first, second = nil, nil
+        collectgarbage() collectgarbage()
+    )");
+    EXPECT_TRUE(truth("next(gone) == nil")) << "a table kept after it was replaced";
+    vm.dispose();
+    EXPECT_FALSE(net->connect()) << "the events of a disposed VM are skipped";
+}
+
 TEST_F(LuaNetTest, AnErrorInOnHandleReachesTheTickAndKeepsTheBytes) {
     double now = 0;
     net->setClock([&now] { return now; });

@@ -232,6 +232,40 @@ TEST_F(HostileSourceTest, NamesThatAreNoTextAreShownEscapedAndNamed) {
     expectRefused({"bundles/a/content.json: asset path 'a\\x00b.txt' is not a safe name"});
 }
 
+// A video clip's description is read whole only when it is small; a deep,
+// huge, foreign or misnamed one is refused like any description.
+TEST_F(HostileSourceTest, VideoDescriptionsAreSmallAndNamedSafely) {
+    const std::string huge(40'000, 'x');
+    const struct {
+        std::string file;
+        std::string text;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"videos/deep.json",
+         "{\"length\":" + nested(1000, "1") + "}",
+         {"videos/deep.json: not a video clip description: nested deeper than 256 levels"}},
+        {"videos/big.json",
+         "{\"length\": 1}" + std::string(1 << 20, ' '),
+         {"videos/big.json: a video clip description has at most 65536 bytes"}},
+        {"videos/odd.json",
+         "{\"length\": 1, \"" + huge + "end\": 0}",
+         {"videos/odd.json: not a video clip description: unknown member \"xxx", "xxxend\""}},
+        {"videos/caf\xc3.json",
+         "{\"length\": 1}",
+         {"videos/caf\\xc3.json: video name 'caf\\xc3' is not valid UTF-8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        source(c.file, c.text);
+        expectRefused(c.parts);
+        fs::remove(fs::path(sourcePath()) / c.file);
+    }
+    test::TempFolder outside;
+    outside.write("clip.json", "{\"length\": 1}");
+    link("videos/stolen.json", outside.file("clip.json"));
+    expectRefused({"videos/stolen.json: a link that leads out of the source folder"});
+}
+
 // Values as long as the source likes are cut, keeping both their ends.
 TEST_F(HostileSourceTest, LongValuesAreCutToOneShortLine) {
     const std::string huge(40'000, 'x');

@@ -101,6 +101,31 @@ const BadSource kBadSources[] = {
      {{"lua/MAIN.lua", "--"}},
      "clashes with a script"},
     {"script name with ..", {{"lua/a..b.lua", "--"}}, "script 'a..b' is not a safe name"},
+    {"video description that is no JSON",
+     {{"videos/intro.json", "{\"length\": "}},
+     "videos/intro.json: not a video clip description: not valid JSON"},
+    {"video description without a length",
+     {{"videos/intro.json", R"({"error": ""})"}},
+     "videos/intro.json: not a video clip description: \"length\" must be a number of seconds "
+     "above 0"},
+    {"video description with an unknown member",
+     {{"videos/intro.json", R"({"length": 1, "loop": true})"}},
+     "videos/intro.json: not a video clip description: unknown member \"loop\""},
+    {"video error that is no text",
+     {{"videos/intro.json", R"({"error": ["x"]})"}},
+     "\"error\" must be a text"},
+    {"video file that is no description",
+     {{"videos/intro.mp4", "mp4"}},
+     "videos/intro.mp4: a video clip is described by a .json file"},
+    {"video name with ..",
+     {{"videos/a..b.json", R"({"length": 1})"}},
+     "videos/a..b.json: video name 'a..b' is not a safe name"},
+    {"video name with a backslash",
+     {{"videos/a\\b.json", R"({"length": 1})"}},
+     "is not a safe name"},
+    {"two videos of one name ignoring case",
+     {{"videos/Intro.json", R"({"length": 1})"}, {"videos/intro.json", R"({"length": 1})"}},
+     "videos/intro.json: video name 'intro' is taken by videos/Intro.json"},
 };
 
 void PrintTo(const BadSource& source, std::ostream* out) {
@@ -207,6 +232,22 @@ TEST_F(OutputFolderTest, SourceScenesAndStartBundleReplaceTheDefaults) {
     auto scene = start->loadAsset<platform::SceneAsset>(std::string(kStartSceneName));
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->json(), R"({"name":"mine","objects":[]})");
+}
+
+// Video clips are built-in resources of the packaged folder, their
+// descriptions byte for byte; the update-server folder holds bundles only.
+TEST_F(OutputFolderTest, VideoDescriptionsBecomeBuiltInClipsOfThePackagedFolder) {
+    source("videos/intro.json", R"({"length": 2.5})");
+    source("videos/cutscenes/broken.json", R"({ "error" : "cannot decode" })");
+    ASSERT_TRUE(build(outPath()).ok());
+    const auto files = readFolder(outPath());
+    EXPECT_EQ(textOf(files.at("builtin/intro.video")), R"({"length": 2.5})");
+    EXPECT_EQ(textOf(files.at("builtin/cutscenes/broken.video")),
+              R"({ "error" : "cannot decode" })");
+
+    ASSERT_TRUE(publishContent(sourcePath(), outPath("server"), options()).ok());
+    for (const auto& [name, bytes] : readFolder(outPath("server")))
+        EXPECT_FALSE(name.ends_with(".video")) << name;
 }
 
 TEST_F(OutputFolderTest, ASourceWithoutConfigurationOrScriptsStillBuilds) {

@@ -16,6 +16,13 @@ function Main(flag)
   print("Main " .. tostring(flag))
   print("data=[" .. GameMgr.Active.luaData .. "]")
   if RESTART_IN_MAIN then GameMgr.Active:RestartLua() end
+  local ask = GameMgr.Active.luaData
+  if ask == "lua in main" or ask == "game in main" then
+    GameMgr.Active.luaData = "asked"
+    if ask == "lua in main" then GameMgr.Active:RestartLua() else GameMgr.Active:RestartGame() end
+    GameMgr.Active:RestartLua()
+    print("asked in main")
+  end
 end
 function OnLuaDestroy() print("OnLuaDestroy called") end
 function SetData(text) GameMgr.Active.luaData = text end
@@ -52,6 +59,13 @@ protected:
             if (line.text.find(text) != std::string::npos)
                 return line.frame;
         return 0;
+    }
+    static std::uint64_t lastFrameOf(const CapturingLogSink& log, std::string_view text) {
+        std::uint64_t last = 0;
+        for (const auto& line : log.lines())
+            if (line.text.find(text) != std::string::npos)
+                last = line.frame;
+        return last;
     }
 };
 
@@ -154,8 +168,57 @@ TEST_F(RestartTest, GameRestartPreloadsTheStartBundleAgainBeforeTheStartSceneLoa
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
-// A restart asked for while one is under way or while Lua is starting does
-// nothing: one teardown, one new start.
+// A restart asked for inside Main runs once the start has ended, as if asked
+// right after Main returned: the rest of Main runs first, the VM that asked
+// goes a frame later, and a second request meanwhile is ignored. Here Main
+// asks in the start that a Lua restart from a script's call made.
+struct RestartInMain {
+    const char* ask;
+    int mainTrue;
+    int mainFalse;
+    const char* nextData;
+};
+
+void PrintTo(const RestartInMain& row, std::ostream* out) {
+    *out << row.ask;
+}
+
+class RestartInMainTest : public RestartTest,
+                          public ::testing::WithParamInterface<RestartInMain> {};
+
+TEST_P(RestartInMainTest, RunsOnceMainHasReturned) {
+    const RestartInMain& row = GetParam();
+    CapturingLogSink log;
+    boot(log);
+    script(std::string("SetData('") + row.ask + "') GameMgr.Active:RestartLua()");
+    ASSERT_TRUE(stepUntil([&] { return log.contains("asked in main"); }));
+    EXPECT_TRUE(GameMgr::Active->restarting());
+    ASSERT_NE(GameMgr::Active->luaHost(), nullptr);
+    EXPECT_FALSE(GameMgr::Active->luaHost()->sceneObject().activeInHierarchy())
+        << "the host that asked goes inactive in the frame its Main ran";
+    const std::uint64_t asked = world().clock().frameCount;
+    ASSERT_TRUE(stepUntil([&] {
+        return log.count("Main true") == row.mainTrue && log.count("Main false") == row.mainFalse;
+    }));
+    EXPECT_EQ(lastFrameOf(log, "OnLuaDestroy called"), asked + 1);
+    for (int i = 0; i < 40; ++i)
+        world().step(0.25);
+    EXPECT_EQ(log.count("OnLuaDestroy called"), 2);
+    EXPECT_EQ(log.count("asked in main"), 1);
+    EXPECT_EQ(log.count("Main true"), row.mainTrue);
+    EXPECT_EQ(log.count("Main false"), row.mainFalse);
+    EXPECT_TRUE(log.contains(row.nextData));
+    ASSERT_TRUE(GameMgr::Active);
+    EXPECT_FALSE(GameMgr::Active->restarting());
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, RestartInMainTest,
+                         ::testing::Values(RestartInMain{"lua in main", 1, 2, "data=[asked]"},
+                                           RestartInMain{"game in main", 2, 1, "data=[]"}));
+
+// A restart asked for while one is under way does nothing: one teardown, one
+// new start.
 class IgnoredRestartTest : public RestartTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(IgnoredRestartTest, OneTeardownAndOneLuaStart) {

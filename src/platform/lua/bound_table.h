@@ -60,8 +60,7 @@ public:
     template <class... A>
     LuaCallResult callOrThrow(std::size_t handler, const A&... args) const {
         LuaCallResult result = call(handler, args...);
-        if (result.failed())
-            throw LuaError(result.error);
+        detail::throwCallError(result);
         return result;
     }
 
@@ -69,5 +68,13 @@ private:
     LuaTableRef table_;
     std::vector<LuaFunctionRef> handlers_;
 };
+
+namespace detail {
+// Pushes, for each name, its value in the table at index: the function, or
+// nil for nil (and, with NonFunctions::Skip, for any other value). Throws
+// LuaError as BoundTable's constructor does; the caller restores the stack.
+void pushHandlers(lua_State* L, int table, std::span<const std::string_view> names,
+                  BoundTable::NonFunctions nonFunctions);
+}  // namespace detail
 
 }  // namespace keel::platform

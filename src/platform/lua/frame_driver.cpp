@@ -25,29 +25,22 @@ int makeNatives(lua_State* L, void*) {
 // same native table, to which they add their constructors.
 constexpr std::string_view kValuesScript = "keel_values.lua";
 
-LuaCallResult failure(std::string error) {
-    LuaCallResult result;
-    result.status = LuaCallResult::Status::Failed;
-    result.error = std::move(error);
-    return result;
-}
-
 }  // namespace
 
 LuaCallResult startPrelude(LuaVm& vm) {
     std::string error;
     LuaFunctionRef prelude = vm.loadScript(kPreludeScript, &error);
     if (!prelude.alive())
-        return failure(error);
+        return LuaCallResult::failure(error);
     LuaFunctionRef values = vm.loadScript(kValuesScript, &error);
     if (!values.alive())
-        return failure(error);
+        return LuaCallResult::failure(error);
     lua_State* L = vm.state();
     LuaTableRef natives;
     {
         StackGuard guard(L);
         if (protectedRun(L, makeNatives, nullptr, 0, 1) != 0)
-            return failure(popErrorText(L));
+            return LuaCallResult::failure(popErrorText(L));
         natives = LuaTableRef::fromStack(L, -1);
     }
     LuaCallResult result = prelude.call(natives);

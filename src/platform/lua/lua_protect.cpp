@@ -8,6 +8,7 @@ namespace {
 char applyKey;
 char tracebackKey;
 char tracebackFunctionKey;
+char lastTracebackKey;
 
 struct Job {
     ProtectedFn fn;
@@ -20,7 +21,9 @@ int applyJob(lua_State* L) {
     return job->fn(L, job->data);
 }
 
-// Message handler: the error text with the stack it was raised on.
+// Message handler: the error text with the stack it was raised on. The
+// stack part is also kept aside (takeTraceback), so that a caller can tell the
+// message from it without parsing the text.
 int traceback(lua_State* L) {
     if (!lua_isstring(L, 1))
         return 1;  // an error object that is no text travels as it is
@@ -28,9 +31,19 @@ int traceback(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_isfunction(L, -1))
         return 1;
-    lua_pushvalue(L, 1);
+    // With an empty message the stack part comes alone: "\nstack traceback:...".
+    lua_pushliteral(L, "");
     lua_pushinteger(L, 2);
     lua_call(L, 2, 1);
+    const int stack = lua_gettop(L);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, stack);
+    lua_concat(L, 2);
+    // Kept only once everything that may fail has succeeded; the key exists
+    // (install), so the store allocates nothing.
+    lua_pushlightuserdata(L, &lastTracebackKey);
+    lua_pushvalue(L, stack);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     return 1;
 }
 
@@ -40,6 +53,9 @@ int install(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &tracebackKey);
     lua_pushcfunction(L, traceback);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, &lastTracebackKey);
+    lua_pushboolean(L, 0);
     lua_rawset(L, LUA_REGISTRYINDEX);
     // The scripts' own debug.traceback may be replaced later; keep the original.
     lua_pushlightuserdata(L, &tracebackFunctionKey);
@@ -96,6 +112,27 @@ int protectedRun(lua_State* L, ProtectedFn fn, void* data, int nargs, int nresul
 void pushTracebackHandler(lua_State* L) {
     lua_pushlightuserdata(L, &tracebackKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+std::string takeTraceback(lua_State* L) {
+    lua_pushlightuserdata(L, &lastTracebackKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    std::string stack;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        stack = errorText(L, -1);
+        // Setting a key that exists allocates nothing.
+        lua_pushlightuserdata(L, &lastTracebackKey);
+        lua_pushboolean(L, 0);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_pop(L, 1);
+    // A stack part kept for another error (one whose caller never asked) does
+    // not end this one.
+    const std::string error = errorText(L, -1);
+    if (stack.empty() || stack.front() != '\n' || lua_type(L, -1) != LUA_TSTRING ||
+        !error.ends_with(stack))
+        return {};
+    return stack.substr(1);
 }
 
 std::string errorText(lua_State* L, int index) {

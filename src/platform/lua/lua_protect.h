@@ -42,8 +42,15 @@ int protectedRun(lua_State* L, ProtectedFn fn, void* data, int nargs, int nresul
 // state is out of memory.
 bool installProtection(lua_State* L);
 
-// Pushes the VM's traceback message handler (for lua_pcall's msgh).
+// Pushes the VM's traceback message handler (for lua_pcall's msgh). It
+// turns a text error into the text followed by "\nstack traceback:\n...";
+// other error values pass unchanged.
 void pushTracebackHandler(lua_State* L);
+// The stack part ("stack traceback:\n...") that the handler appended to the
+// error text now on top of the stack, or empty when it appended none. Call it
+// right after the lua_pcall that used the handler; it forgets the stack part.
+// Never raises.
+std::string takeTraceback(lua_State* L);
 
 // Text of the error value at index (a string, or a note of its type).
 std::string errorText(lua_State* L, int index);

@@ -28,6 +28,15 @@ struct LuaRef::Cell {
     Cell& operator=(const Cell&) = delete;
 };
 
+LuaCallResult LuaCallResult::failure(std::string message, std::string traceback) {
+    LuaCallResult result;
+    result.status = Status::Failed;
+    result.error = traceback.empty() ? message : message + "\n" + traceback;
+    result.message = std::move(message);
+    result.traceback = std::move(traceback);
+    return result;
+}
+
 LuaRef::LuaRef(std::shared_ptr<VmToken> token, int ref)
     : cell_(std::make_shared<Cell>(std::move(token), ref)) {}
 
@@ -100,7 +109,8 @@ namespace detail {
 namespace {
 
 struct CallJob {
-    int ref;
+    PushCalleeFn pushCallee;
+    const void* callee;
     PushArgsFn pushArgs;
     void* args;
     int nargs;
@@ -108,22 +118,30 @@ struct CallJob {
 
 int runCall(lua_State* L, void* data) {
     auto* job = static_cast<CallJob*>(data);
-    luaL_checkstack(L, job->nargs + 2, "too many arguments");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, job->ref);
+    luaL_checkstack(L, job->nargs + kMaxCalleeValues, "too many arguments");
+    const int leading = job->pushCallee(L, job->callee);
     job->pushArgs(L, job->args);
-    lua_call(L, job->nargs, 1);
+    lua_call(L, leading + job->nargs, 1);
     return 1;
+}
+
+int pushReferenced(lua_State* L, const void* ref) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, *static_cast<const int*>(ref));
+    return 0;
 }
 
 }  // namespace
 
 LuaCallResult takeResult(lua_State* L, int status) {
-    LuaCallResult result;
     if (status != 0) {
-        result.status = LuaCallResult::Status::Failed;
-        result.error = errorText(L, -1);
-        return result;
+        std::string traceback = takeTraceback(L);
+        std::string error = errorText(L, -1);
+        const std::size_t messageLength =
+            traceback.empty() ? error.size() : error.size() - traceback.size() - 1;
+        error.resize(messageLength);
+        return LuaCallResult::failure(std::move(error), std::move(traceback));
     }
+    LuaCallResult result;
     result.status = LuaCallResult::Status::Ok;
     if (lua_type(L, -1) == LUA_TNUMBER) {
         result.number = lua_tonumber(L, -1);
@@ -135,16 +153,29 @@ LuaCallResult takeResult(lua_State* L, int status) {
     return result;
 }
 
-LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
+LuaCallResult callPushed(lua_State* L, PushCalleeFn pushCallee, const void* callee,
+                         PushArgsFn pushArgs, void* args, int nargs) {
     StackGuard guard(L);
     pushTracebackHandler(L);
-    CallJob job{ref, pushArgs, args, nargs};
+    CallJob job{pushCallee, callee, pushArgs, args, nargs};
     return takeResult(L, protectedRun(L, runCall, &job, 0, 1, lua_gettop(L)));
+}
+
+LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs) {
+    return callPushed(L, pushReferenced, &ref, pushArgs, args, nargs);
 }
 
 void logCallError(const LuaCallResult& result) {
     if (result.failed())
         logError(result.error);
+}
+
+void throwCallError(const LuaCallResult& result) {
+    if (!result.failed())
+        return;
+    if (!result.traceback.empty())
+        logError(result.error);
+    throw LuaError(result.message);
 }
 
 }  // namespace detail

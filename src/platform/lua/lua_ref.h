@@ -19,15 +19,23 @@ struct VmToken {
 };
 
 // What a call into Lua gave back: skipped (dead or missing handle), failed
-// (the error text, with a traceback), or ok with its first result when that
-// is a number or a string.
+// (the error), or ok with its first result when that is a number or a string.
 struct LuaCallResult {
     enum class Status { Skipped, Ok, Failed };
 
     Status status = Status::Skipped;
+    // A failure: the error's message followed by the stack it was raised on
+    // ("main.lua:19: boom\nstack traceback:\n..."), the text for a log line.
     std::string error;
+    // The message alone, as the error value gave it.
+    std::string message;
+    // The stack part ("stack traceback:\n..."), empty when none was taken.
+    std::string traceback;
     std::optional<double> number;
     std::optional<std::string> text;
+
+    // A failure with that message and traceback (may be empty).
+    static LuaCallResult failure(std::string message, std::string traceback = {});
 
     bool ok() const { return status == Status::Ok; }
     bool failed() const { return status == Status::Failed; }
@@ -79,8 +87,9 @@ public:
     // Returns false when the call failed.
     template <class... A>
     bool callOrLog(const A&... args) const;
-    // For calls made inside a script's call into C++: an error is thrown as
-    // LuaError and so reaches that script.
+    // For calls made inside a script's call into C++: an error reaches that
+    // script as a LuaError with the error's message; its traceback goes to
+    // the log, since the Lua error gets the stack of the script's call.
     template <class... A>
     LuaCallResult callOrThrow(const A&... args) const;
 
@@ -101,12 +110,24 @@ private:
 
 namespace detail {
 using PushArgsFn = void (*)(lua_State* L, void* args);  // may raise
+// Pushes the function to call and the arguments that come before the
+// caller's (at most kMaxCalleeValues values in all); returns the count of
+// those arguments. May raise.
+using PushCalleeFn = int (*)(lua_State* L, const void* callee);
+inline constexpr int kMaxCalleeValues = 4;
+// Calls the function that pushCallee pushes with its leading arguments and
+// then nargs values pushed by pushArgs, inside a protected call.
+LuaCallResult callPushed(lua_State* L, PushCalleeFn pushCallee, const void* callee,
+                         PushArgsFn pushArgs, void* args, int nargs);
 // Calls the function referenced by ref with nargs values pushed by pushArgs.
 LuaCallResult callReferenced(lua_State* L, int ref, PushArgsFn pushArgs, void* args, int nargs);
 // The result of a finished lua_pcall with one result: its status, and the
 // error text or the result value on the stack top.
 LuaCallResult takeResult(lua_State* L, int status);
 void logCallError(const LuaCallResult& result);
+// Logs a failure's traceback (with its message) and throws LuaError with the
+// message; does nothing for other results.
+void throwCallError(const LuaCallResult& result);
 }  // namespace detail
 
 }  // namespace keel::platform

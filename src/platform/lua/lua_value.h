@@ -10,7 +10,8 @@
 //
 // Parameters: bool; numbers (see number_conversion.h); std::string and
 // std::string_view; ByteArray (a byte array, or a Lua string copied fresh);
-// LuaFunctionRef and LuaTableRef (also nil); LuaAny (anything); std::optional
+// LuaFunctionRef and LuaTableRef (also nil); LuaAny (anything); KeptTable (a
+// table or nil, for the object a method is called on to keep); std::optional
 // (nil or the value); std::vector (a Lua array); bound classes by reference
 // (T&), by pointer (T*, nil and destroyed engine objects give null), by
 // Handle<T> or, for plain classes, by std::shared_ptr<T>.
@@ -42,6 +43,17 @@ struct LuaAny {
     int type() const { return lua_type(L, index); }
 };
 
+// A table, or nil, handed to a method of a plain object for the object to keep
+// in its own Lua object (see ObjectBoundTable): the stack indexes of the table
+// and of the object the method is called on, its first value. Valid during
+// the call only.
+struct KeptTable {
+    lua_State* L = nullptr;
+    int owner = 0;
+    int index = 0;
+    bool isNil() const { return lua_isnoneornil(L, index); }
+};
+
 template <class T>
 struct LuaValue;
 template <class T>
@@ -63,10 +75,10 @@ template <class T>
 inline constexpr bool hasOwnConversion =
     std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view> ||
     std::is_same_v<T, ByteArray> || std::is_same_v<T, LuaFunctionRef> ||
-    std::is_same_v<T, LuaTableRef> || std::is_same_v<T, LuaAny> || isInstanceOf<T, std::optional> ||
-    isInstanceOf<T, std::vector> || isInstanceOf<T, std::shared_ptr> ||
-    isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> || isHandle<T> ||
-    isInstanceOf<T, NewObject>;
+    std::is_same_v<T, LuaTableRef> || std::is_same_v<T, LuaAny> || std::is_same_v<T, KeptTable> ||
+    isInstanceOf<T, std::optional> || isInstanceOf<T, std::vector> ||
+    isInstanceOf<T, std::shared_ptr> || isInstanceOf<T, std::tuple> || isInstanceOf<T, std::pair> ||
+    isHandle<T> || isInstanceOf<T, NewObject>;
 
 // const T* -> T*, references and cv dropped: the type whose LuaValue applies.
 template <class P>
@@ -309,6 +321,18 @@ struct LuaValue<LuaAny> {
     static bool is(lua_State*, int) { return true; }
     static LuaAny get(lua_State* L, int i, const CallSite&) { return LuaAny{L, i}; }
     static LuaAny pass(LuaAny value) { return value; }
+};
+
+template <>
+struct LuaValue<KeptTable> {
+    using Stored = KeptTable;
+    static bool is(lua_State* L, int i) { return lua_istable(L, i) || lua_isnoneornil(L, i); }
+    static KeptTable get(lua_State* L, int i, const CallSite& site) {
+        if (!is(L, i))
+            site.badArgument(L, i, "table");
+        return KeptTable{L, 1, i};
+    }
+    static KeptTable pass(KeptTable value) { return value; }
 };
 
 template <class X>
@@ -560,8 +584,7 @@ bool LuaFunctionRef::callOrLog(const A&... args) const {
 template <class... A>
 LuaCallResult LuaFunctionRef::callOrThrow(const A&... args) const {
     LuaCallResult result = call(args...);
-    if (result.failed())
-        throw LuaError(result.error);
+    detail::throwCallError(result);
     return result;
 }
 

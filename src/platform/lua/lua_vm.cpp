@@ -67,13 +67,6 @@ int openLibraries(lua_State* L) {
     return 0;
 }
 
-LuaCallResult failure(std::string error) {
-    LuaCallResult result;
-    result.status = LuaCallResult::Status::Failed;
-    result.error = std::move(error);
-    return result;
-}
-
 int getGlobal(lua_State* L, void* data) {
     auto* name = static_cast<std::string_view*>(data);
     lua_pushlstring(L, name->data(), name->size());
@@ -137,7 +130,7 @@ LuaCallResult LuaVm::runString(std::string_view code, std::string_view chunkName
     const int handler = lua_gettop(L_);
     const std::string name(chunkName);
     if (luaL_loadbuffer(L_, code.data(), code.size(), name.c_str()) != 0)
-        return failure(errorText(L_, -1));
+        return LuaCallResult::failure(errorText(L_, -1));
     return detail::takeResult(L_, lua_pcall(L_, 0, 1, handler));
 }
 
@@ -162,7 +155,7 @@ LuaCallResult LuaVm::runScript(std::string_view name) {
     std::string error;
     LuaFunctionRef chunk = loadScript(name, &error);
     if (!chunk.alive())
-        return L_ ? failure(std::move(error)) : LuaCallResult{};
+        return L_ ? LuaCallResult::failure(std::move(error)) : LuaCallResult{};
     return chunk.call();
 }
 

@@ -4,10 +4,10 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/resources.h"
-#include "platform/json/json_limits.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/scene/world.h"
+#include "platform/video/video_description.h"
 
 namespace keel::platform {
 namespace {
@@ -23,28 +23,18 @@ bool isSafeName(const std::string& name) {
 std::optional<VideoClip> VideoClip::loadBuiltIn(const std::string& name) {
     if (!isSafeName(name))
         return std::nullopt;
-    const std::string path = Resources::folder() + "/" + name + ".video";
+    const std::string path = Resources::folder() + "/" + name + std::string(kVideoFileExtension);
     const auto bytes = readWholeFile(path);
     if (!bytes)
         return std::nullopt;
     std::string why;
-    const auto json = parseJsonBounded(
+    const auto description = readVideoDescription(
         std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
-    VideoClip clip{name, 0.0, ""};
-    if (json && json->is_object()) {
-        const auto length = json->find("length");
-        const auto error = json->find("error");
-        if (error != json->end() && error->is_string())
-            clip.error = error->get<std::string>();
-        if (length != json->end() && length->is_number())
-            clip.length = length->get<double>();
-        if (!clip.error.empty() || (std::isfinite(clip.length) && clip.length > 0.0))
-            return clip;
-        why = "\"length\" must be a number of seconds above 0";
+    if (!description) {
+        logError("video clip " + logValue(path) + " is not a clip description: " + why);
+        return std::nullopt;
     }
-    logError("video clip " + logValue(path) +
-             " is not a clip description: " + (why.empty() ? "not a JSON object" : why));
-    return std::nullopt;
+    return VideoClip{name, description->length, description->error};
 }
 
 std::map<std::string, ComponentRegistry::FieldSetter> VideoPlayer::sceneFields() {

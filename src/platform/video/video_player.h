@@ -14,7 +14,7 @@ namespace keel::platform {
 // A video clip: nothing is decoded here, a clip is its name and its length.
 // Built-in clips are small JSON files "builtin/<name>.video" in the packaged
 // folder: {"length": seconds} and, to stand for a clip the decoder cannot
-// read, {"error": "text"}.
+// read, {"error": "text"} (see video_description.h).
 struct VideoClip {
     std::string name;
     double length = 0.0;

@@ -2,6 +2,7 @@
 #include "platform/log/log.h"
 #include "platform/lua/bound_table.h"
 #include "platform/lua/lua_class.h"
+#include "platform/lua/object_bound_table.h"
 
 namespace keel::platform {
 namespace {
@@ -66,6 +67,41 @@ TEST_F(Refs, ErrorsInsideAScriptsCallReachThatScript) {
     EXPECT_EQ(number("return coroutine.wrap(function() "
                      "return Host.callBack(function(n) return n + 1 end) end)()"),
               4);
+}
+
+// The calling script gets the handler's own message, which it may compare or
+// show; the stack the handler failed on goes to the log.
+TEST_F(Refs, AScriptGetsTheHandlersMessageAndTheLogGetsItsTraceback) {
+    scripts["handlers.lua"] = "return function(n)\n  error('inner ' .. n)\nend";
+    run("inner = dofile('handlers.lua')");
+    const struct {
+        const char* handler;
+        const char* message;
+    } rows[] = {
+        {"inner", "handlers.lua:2: inner 3"},
+        {"function() error('bare', 0) end", "bare"},
+        {"function() error('two\\nlines', 0) end", "two\nlines"},
+        {"function() error(debug.traceback('own trace', 1), 0) end", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.handler);
+        CapturingLogSink log;
+        const std::string error = errorOf(std::string("Host.callBack(") + row.handler + ")");
+        if (row.message) {
+            EXPECT_EQ(error, row.message);
+        } else {
+            // A message that holds a traceback of its own keeps it whole.
+            EXPECT_EQ(error.rfind("own trace\nstack traceback:", 0), 0u) << error;
+        }
+        ASSERT_EQ(log.errors().size(), 1u);
+        const std::string line = log.errors()[0];
+        EXPECT_EQ(line.rfind(error + "\nstack traceback:", 0), 0u) << line;
+    }
+    // No traceback, no log line: a handler's error that is no text.
+    CapturingLogSink log;
+    EXPECT_EQ(errorOf("Host.callBack(function() error({}) end)"),
+              "(error object is a table value)");
+    EXPECT_TRUE(log.errors().empty());
 }
 
 TEST_F(Refs, HandlesDieWithReleaseAndWithTheirVm) {
@@ -135,6 +171,82 @@ TEST_F(BoundTables, ADeadTableCountsAsAbsent) {
     EXPECT_FALSE(bound.bound());
     EXPECT_FALSE(bound.has(0));
     EXPECT_TRUE(bound.call(0, "x").skipped());
+}
+
+// A plain object that keeps its handler table in its own Lua object, and
+// counts its instances.
+class Listener {
+public:
+    static inline int alive = 0;
+    Listener() { ++alive; }
+    ~Listener() { --alive; }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    void Bind(const KeptTable& table) { events.bind(table, {"OnHear"}); }
+    double hear() const { return events.callOrThrow(0, 2).number.value_or(-1); }
+
+    ObjectBoundTable events;
+};
+
+class ObjectBoundTables : public Refs {
+protected:
+    ObjectBoundTables() {
+        ClassBinder<Listener>(vm.classes(), "Listener")
+            .constructor(construct<Listener>())
+            .method<&Listener::Bind>("Bind")
+            .method<&Listener::hear>("hear");
+        ClassBinder<Widget>(vm.classes(), "Widget")
+            .method("Bind", [](Widget&, const KeptTable& table) {
+                ObjectBoundTable events;
+                events.bind(table, {"OnHear"});
+            });
+    }
+    ~ObjectBoundTables() override { EXPECT_EQ(Listener::alive, 0); }
+
+    class Widget : public Object {};
+};
+
+TEST_F(ObjectBoundTables, HandlersAreCalledWithTheTableWhileTheObjectLives) {
+    run(R"(
+        listener = Listener.New()
+        local Base = { OnHear = function(self, n) return n * self.factor end }
+        listener:Bind(setmetatable({ factor = 21 }, { __index = Base }))
+        collectgarbage() collectgarbage()
+    )");
+    EXPECT_EQ(number("return listener:hear()"), 42);
+    run("listener:Bind({})");
+    EXPECT_EQ(number("return listener:hear()"), -1) << "no handler: skipped";
+    EXPECT_NE(errorOf("listener:Bind(5)").find("table expected, got number"), std::string::npos);
+    run("listener = nil collectgarbage()");
+}
+
+TEST_F(ObjectBoundTables, AnObjectItsHandlersHoldIsCollectedWithThem) {
+    run(R"(
+        local listener = Listener.New()
+        local events = { me = listener }
+        function events.OnHear(self, n) return listener and n end
+        listener:Bind(events)
+    )");
+    ASSERT_EQ(Listener::alive, 1);
+    run("collectgarbage()");
+    EXPECT_EQ(Listener::alive, 0);
+}
+
+TEST_F(ObjectBoundTables, OnlyPlainObjectsKeepTables) {
+    Widget widget;
+    setGlobal("widget", widget);
+    EXPECT_EQ(errorOf("widget:Bind({})"), "a bound table is kept by a plain object's Lua object");
+}
+
+TEST_F(ObjectBoundTables, ABindingOfADisposedVmIsSkipped) {
+    auto listener = std::make_shared<Listener>();
+    setGlobal("listener", listener);
+    run("listener:Bind({ OnHear = function() return 1 end })");
+    EXPECT_TRUE(listener->events.bound());
+    vm.dispose();
+    EXPECT_FALSE(listener->events.bound());
+    EXPECT_EQ(listener->hear(), -1);
 }
 
 }  // namespace

@@ -314,13 +314,16 @@ TEST_F(LuaEventTriggerTest, EveryUiEventAndEveryScriptCallReachesTheHandlerOfIts
     }
 }
 
-TEST_F(LuaEventTriggerTest, AHandlerErrorReachesACallingScriptButIsOnlyLoggedForUiEvents) {
+// A script that raises the event itself gets the handler's message alone; the
+// stack it failed on goes to the log, as for an event of the UI layer.
+TEST_F(LuaEventTriggerTest, AHandlerErrorReachesACallingScriptAndUiEventsOnlyLogIt) {
     CapturingLogSink log;
     lua.run("trigger:Bind({ OnPointerClick = function() error('click failed', 0) end })");
-    EXPECT_EQ(lua.errorOf("trigger:OnPointerClick(probe)").rfind("click failed", 0), 0u);
-    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(lua.errorOf("trigger:OnPointerClick(probe)"), "click failed");
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind("click failed\nstack traceback:", 0), 0u) << log.errors()[0];
     trigger.OnPointerClick(&pointer);
-    EXPECT_EQ(errorsWith(log, "click failed"), 1);
+    EXPECT_EQ(errorsWith(log, "click failed"), 2);
     EXPECT_TRUE(trigger.binding().has(LuaEventTrigger::kOnPointerClick)) << "it stays bound";
     EXPECT_NE(lua.errorOf("trigger:OnPointerClick(5)"), "<no error>");
 }
