@@ -268,10 +268,12 @@ void registerBaseModule(platform::LuaVm& vm) {
 
 void registerDeclaredTypes(platform::LuaVm& vm) {
     auto types = std::make_shared<platform::DeclaredTypes>();
-    types->declare(
-        {"Skeleton.SkeletonAnimation", "Skeleton.AnimationState", "Skeleton.SkeletonRenderer"},
-        &registerSkeletonClasses);
-    types->declare({"Engine.Camera"}, &registerCamera);
+    using Declared = platform::DeclaredTypes;
+    types->declare({Declared::type<platform::SkeletonAnimation>("Skeleton.SkeletonAnimation"),
+                    Declared::type<platform::AnimationState>("Skeleton.AnimationState"),
+                    Declared::type<platform::SkeletonRenderer>("Skeleton.SkeletonRenderer")},
+                   &registerSkeletonClasses);
+    types->declare({Declared::type<platform::Camera>("Engine.Camera")}, &registerCamera);
     platform::DeclaredTypes::install(vm, types);
 }
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "platform/scene/scene_builder.h"
 #include "platform/skeleton/skeleton_animation.h"
+#include "platform/skeleton/skeleton_components.h"
 #include "script_host/events/lua_profiler.h"
 #include "script_host/lua_debug_log.h"
 
@@ -58,6 +60,61 @@ TEST_F(DeclaredTypesTest, ScriptsDriveASkeletonAndHearItsCompletionsThroughADele
     world.step(0.5);
     EXPECT_EQ(calls().size(), 1u);
     EXPECT_NE(lua.errorOf("Skeleton.TrackEntryDelegate(5)"), "<no error>");
+}
+
+// A skeleton component reaches scripts by its short type name before any
+// script has named its class; it must answer with its class's members all the
+// same, so that what SkeletonHelper does to it can be read.
+TEST(DeclaredTypesSkeletonTest, ASkeletonFetchedByItsTypeNameShowsItsState) {
+    platform::registerSkeletonComponents();
+    struct Case {
+        const char* how;
+        const char* fetch;
+        double timeScale;
+    } const cases[] = {
+        {"built by a scene", "Engine.SceneObject.Find('body'):GetComponent('SkeletonAnimation')",
+         2},
+        {"added by a script", "Engine.SceneObject.New('added'):AddComponent('SkeletonAnimation')",
+         1},
+        {"fetched again once the added one was collected", R"((function()
+            local o = Engine.SceneObject.New('again')
+            o:AddComponent('SkeletonAnimation')
+            collectgarbage() collectgarbage()
+            return o:GetComponent('SkeletonAnimation')
+        end)())",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        platform::World world;
+        platform::SceneBuilder(world).instantiate(platform::Json::parse(R"({"name": "body",
+            "components": [{"type": "SkeletonAnimation", "fields": {"timeScale": 2,
+                "animations": [{"name": "idle", "duration": 1}, {"name": "hit", "duration": 0.5}]}}]})"));
+        ScriptVm lua;
+        lua.run(std::string("sa = ") + c.fetch);
+        EXPECT_EQ(lua.number("return sa.timeScale"), c.timeScale);
+        lua.run("SkeletonHelper.Pause(sa)");
+        EXPECT_EQ(lua.number("return sa.timeScale"), 0);
+        lua.run("SkeletonHelper.Resume(sa)");
+        EXPECT_EQ(lua.number("return sa.timeScale"), 1);
+        EXPECT_TRUE(lua.truth("rawequal(getmetatable(sa), Skeleton.SkeletonAnimation)"));
+    }
+}
+
+TEST(DeclaredTypesSkeletonTest, WritesAndPlaysOnASceneSkeletonAreSeenFromScripts) {
+    platform::registerSkeletonComponents();
+    platform::World world;
+    platform::SceneObject* body = platform::SceneBuilder(world).instantiate(platform::Json::parse(
+        R"({"name": "body", "components": [{"type": "SkeletonAnimation",
+            "fields": {"animations": [{"name": "hit", "duration": 0.5}]}}]})"));
+    ASSERT_NE(body, nullptr);
+    ScriptVm lua;
+    lua.run("sa = Engine.SceneObject.Find('body'):GetComponent('SkeletonAnimation')");
+    lua.run("sa.timeScale = 3");
+    EXPECT_EQ(body->getComponent<platform::SkeletonAnimation>()->timeScale, 3.0);
+    lua.run("SkeletonHelper.Play(sa, 'hit', true)");
+    EXPECT_EQ(lua.text("return sa.AnimationState:GetCurrent(0).AnimationName"), "hit");
+    EXPECT_TRUE(lua.truth("sa.AnimationState:GetCurrent(0).Loop"));
 }
 
 // ---- engine events, byte type ----------------------------------------------------
