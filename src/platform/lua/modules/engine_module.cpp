@@ -20,6 +20,8 @@ void registerEngineModule(LuaVm& vm) {
     ClassRegistry& registry = vm.classes();
     registerEngineScene(registry);
     registerEngineRuntime(registry);
+    registerEngineDevice(registry);
+    registerEngineInput(registry);
     registerEngineAssets(registry);
     registerFxModule(registry);
     registerEngineUi(registry);
