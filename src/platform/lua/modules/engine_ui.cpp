@@ -24,25 +24,6 @@
 
 namespace keel::platform {
 
-// A rectangle as a plain table {x, y, width, height}.
-template <>
-struct LuaValue<Rect> {
-    static void rawPush(lua_State* L, const Rect& r) {
-        lua_createtable(L, 0, 4);
-        set(L, "x", r.x);
-        set(L, "y", r.y);
-        set(L, "width", r.width);
-        set(L, "height", r.height);
-    }
-    static int push(lua_State* L, const Rect& r) { return detail::pushProtected(L, r); }
-
-private:
-    static void set(lua_State* L, const char* name, float v) {
-        lua_pushnumber(L, static_cast<lua_Number>(v));
-        lua_setfield(L, -2, name);
-    }
-};
-
 namespace {
 
 // ---- exposing classes registered earlier ------------------------------------
