@@ -1,5 +1,6 @@
 #include "script_host/events/events_lua.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/lua/declared_types.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/value_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/component_registry.h"
@@ -213,9 +215,24 @@ void registerEngineRender(platform::LuaVm& vm) {
         });
 }
 
+namespace {
+
+// Nothing is simulated: the gravity is kept, and nothing falls.
+void setGravity(platform::Vec3 gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
+        throw LuaError("Engine.Physics.gravity expects finite numbers");
+    platform::PhysicsSettings::shared().gravity = gravity;
+}
+
+}  // namespace
+
 void registerEnginePhysics(platform::LuaVm& vm) {
     using platform::Collider;
     using platform::Collision;
+    struct PhysicsStatics {};
+    ClassBinder<PhysicsStatics>(vm.classes(), "Engine.Physics")
+        .staticVariable(
+            "gravity", [] { return platform::PhysicsSettings::shared().gravity; }, &setGravity);
     ClassBinder<Collider>(vm.classes(), "Engine.Collider")
         .base<platform::Component>()
         .variable("isTrigger", &Collider::isTrigger);

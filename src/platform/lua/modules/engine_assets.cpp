@@ -169,11 +169,51 @@ void registerAssetBundle(ClassRegistry& registry) {
         .toText([](AssetBundle& b) { return b.name(); });
 }
 
+// The built-in resources that one VM's scripts loaded, each made once and
+// kept as long as the VM. They are texts, so only the text type (or any type)
+// finds one.
+class BuiltinResources {
+public:
+    TextAsset* load(const std::string& name, AssetType type) {
+        if (type != AssetType::Text && type != AssetType::Any)
+            return nullptr;
+        if (auto found = loaded_.find(name); found != loaded_.end())
+            return found->second.get();
+        std::optional<std::string> text = Resources::loadText(name);
+        if (!text)
+            return nullptr;
+        auto asset = std::make_unique<TextAsset>(name + ".txt", Bytes(text->begin(), text->end()));
+        return loaded_.emplace(name, std::move(asset)).first->second.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<TextAsset>> loaded_;
+};
+
+void registerResources(ClassRegistry& registry) {
+    auto resources = std::make_shared<BuiltinResources>();
+    LibraryBinder(registry, "Engine.Resources")
+        .function("Load", overloads(
+                              [resources](const std::string& name) {
+                                  return resources->load(name, AssetType::Any);
+                              },
+                              [resources](const std::string& name, AssetType type) {
+                                  return resources->load(name, type);
+                              }))
+        // Nothing to unload: built-in resources stay while the VM lives.
+        .function("UnloadUnusedAssets", [] {});
+}
+
+// No asset of this kind exists here; the class table is for scripts that name it.
+struct ScriptableObjectClass {};
+
 }  // namespace
 
 void registerEngineAssets(ClassRegistry& registry) {
     registerAssetClasses(registry);
     registerAssetBundle(registry);
+    registerResources(registry);
+    ClassBinder<ScriptableObjectClass>(registry, "Engine.ScriptableObject");
 }
 
 }  // namespace keel::platform

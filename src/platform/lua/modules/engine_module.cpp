@@ -24,6 +24,7 @@ void registerEngineModule(LuaVm& vm) {
     registerEngineInput(registry);
     registerEngineAssets(registry);
     registerFxModule(registry);
+    registerEngineLight(registry);
     registerEngineUi(registry);
 }
 

@@ -30,9 +30,11 @@ void registerEngineRuntime(ClassRegistry& registry);
 void registerEngineDevice(ClassRegistry& registry);
 // Engine.Input, Engine.Touch, Engine.TouchPhase, Engine.KeyCode.
 void registerEngineInput(ClassRegistry& registry);
+// Engine.Light.
+void registerEngineLight(ClassRegistry& registry);
 // Engine.Asset and the typed asset classes, Engine.AssetBundle,
 // Engine.Resources, Engine.ScriptableObject.
 void registerEngineAssets(ClassRegistry& registry);
-// Then the render and particle models (platform/fx/fx_lua.h).
+// Then the render and particle models (platform/fx/fx_lua.h), Engine.Light.
 
 }  // namespace keel::platform
