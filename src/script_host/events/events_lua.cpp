@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
 #include "platform/events/engine_event.h"
 #include "platform/lua/byte_array.h"
 #include "platform/lua/declared_types.h"
@@ -17,6 +18,8 @@
 #include "platform/scene/scene_object.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/skeleton/skeleton_components.h"
+#include "platform/text_animation/text_animation.h"
+#include "platform/video/video_player.h"
 #include "script_host/events/lua_ani_event.h"
 #include "script_host/events/lua_behaviour.h"
 #include "script_host/events/lua_event_trigger.h"
@@ -138,6 +141,67 @@ void registerCamera(platform::ClassRegistry& registry) {
         .variable("backgroundColor", &Camera::backgroundColor)
         .variable("targetTexture", &Camera::targetTexture)
         .method("Render", [](Camera& camera) { camera.render(); });
+}
+
+// ---- other components scripts can be handed ---------------------------------------
+
+void registerAudioSource(platform::ClassRegistry& registry) {
+    using platform::AudioSource;
+    ClassBinder<AudioSource>(registry, "Engine.AudioSource")
+        .base<platform::Component>()
+        .variable(
+            "clip", [](AudioSource& a) { return a.clip(); },
+            [](AudioSource& a, platform::AudioClip* clip) { a.setClip(clip); })
+        .variable(
+            "volume", [](AudioSource& a) { return a.volume(); },
+            [](AudioSource& a, float v) { a.setVolume(v); })
+        .variable(
+            "pitch", [](AudioSource& a) { return a.pitch(); },
+            [](AudioSource& a, float p) { a.setPitch(p); })
+        .variable(
+            "loop", [](AudioSource& a) { return a.loop(); },
+            [](AudioSource& a, bool loop) { a.setLoop(loop); })
+        .variable(
+            "priority", [](AudioSource& a) { return a.priority(); },
+            [](AudioSource& a, int p) { a.setPriority(p); })
+        .variable(
+            "playOnAwake", [](AudioSource& a) { return a.playOnAwake(); },
+            [](AudioSource& a, bool play) { a.setPlayOnAwake(play); })
+        .readOnly("isPlaying", [](AudioSource& a) { return a.isPlaying(); })
+        .readOnly("time", [](AudioSource& a) { return a.time(); })
+        .method("Play", [](AudioSource& a) { a.Play(); })
+        .method("Stop", [](AudioSource& a) { a.Stop(); });
+}
+
+void registerVideoPlayer(platform::ClassRegistry& registry) {
+    using platform::VideoPlayer;
+    ClassBinder<VideoPlayer>(registry, "Engine.VideoPlayer")
+        .base<platform::Component>()
+        .variable<&VideoPlayer::isLooping>("isLooping")
+        .variable<&VideoPlayer::playOnAwake>("playOnAwake")
+        .readOnly("clipName", [](VideoPlayer& v) { return v.clip ? v.clip->name : std::string(); })
+        .readOnly("isPrepared", [](VideoPlayer& v) { return v.isPrepared(); })
+        .readOnly("isPlaying", [](VideoPlayer& v) { return v.isPlaying(); })
+        .readOnly("time", [](VideoPlayer& v) { return v.time(); })
+        .method("Prepare", [](VideoPlayer& v) { v.prepare(); })
+        .method("Play", [](VideoPlayer& v) { v.play(); })
+        .method("Stop", [](VideoPlayer& v) { v.stop(); });
+}
+
+void registerTextAnimation(platform::ClassRegistry& registry) {
+    using platform::TextAnimation;
+    ClassBinder<TextAnimation>(registry, "Engine.TextAnimation")
+        .base<platform::Component>()
+        .readOnly("preset", [](TextAnimation& t) { return t.preset(); })
+        .readOnly("isPlaying", [](TextAnimation& t) { return t.isPlaying(); })
+        .readOnly("elapsed", [](TextAnimation& t) { return t.elapsed(); })
+        .readOnly("duration", [](TextAnimation& t) { return t.duration(); })
+        .readOnly("loop", [](TextAnimation& t) { return t.loops(); })
+        .method("Play",
+                [](TextAnimation& t, platform::TextAnimationPresetAsset* preset) {
+                    t.Play(platform::Handle<platform::TextAnimationPresetAsset>(preset));
+                })
+        .method("Stop", [](TextAnimation& t) { t.Stop(); });
 }
 
 }  // namespace
@@ -291,6 +355,12 @@ void registerDeclaredTypes(platform::LuaVm& vm) {
                     Declared::type<platform::SkeletonRenderer>("Skeleton.SkeletonRenderer")},
                    &registerSkeletonClasses);
     types->declare({Declared::type<platform::Camera>("Engine.Camera")}, &registerCamera);
+    types->declare({Declared::type<platform::AudioSource>("Engine.AudioSource")},
+                   &registerAudioSource);
+    types->declare({Declared::type<platform::VideoPlayer>("Engine.VideoPlayer")},
+                   &registerVideoPlayer);
+    types->declare({Declared::type<platform::TextAnimation>("Engine.TextAnimation")},
+                   &registerTextAnimation);
     platform::DeclaredTypes::install(vm, types);
 }
 

@@ -31,8 +31,9 @@ void registerSkeletonModule(platform::LuaVm& vm);
 // The base-library module: Base.Byte.
 void registerBaseModule(platform::LuaVm& vm);
 // The types registered on first use: Skeleton.SkeletonAnimation,
-// Skeleton.AnimationState and Skeleton.SkeletonRenderer (one group), and
-// Engine.Camera.
+// Skeleton.AnimationState and Skeleton.SkeletonRenderer (one group),
+// Engine.Camera, Engine.AudioSource, Engine.VideoPlayer and
+// Engine.TextAnimation.
 void registerDeclaredTypes(platform::LuaVm& vm);
 
 // Scene component types: the four components, SkeletonAnimation,

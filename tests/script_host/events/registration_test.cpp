@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "platform/audio/audio_source.h"
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/script_reader.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/skeleton/skeleton_components.h"
+#include "platform/text_animation/text_animation.h"
+#include "platform/video/video_player.h"
 #include "script_host/events/lua_profiler.h"
 #include "script_host/lua_debug_log.h"
 
@@ -121,6 +124,65 @@ TEST(DeclaredTypesSkeletonTest, WritesAndPlaysOnASceneSkeletonAreSeenFromScripts
 }
 
 // ---- engine events, byte type ----------------------------------------------------
+
+TEST_F(DeclaredTypesTest, EveryDeclaredPathBuildsItsClassTable) {
+    for (const char* path :
+         {"Skeleton.SkeletonAnimation", "Skeleton.AnimationState", "Skeleton.SkeletonRenderer",
+          "Engine.Camera", "Engine.AudioSource", "Engine.VideoPlayer", "Engine.TextAnimation"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(lua.value(std::string("type(") + path + ")"), "table");
+    }
+}
+
+// Components of the platform that scenes and packages put on objects reach
+// scripts with their class's members before any script has named the class.
+TEST(DeclaredComponentsTest, AreReadAndDrivenFromTheirFirstUse) {
+    struct Case {
+        const char* typeName;
+        void (*add)(platform::SceneObject&);
+        const char* firstUse;
+        const char* expected;
+    } const cases[] = {
+        {"AudioSource",
+         [](platform::SceneObject& o) { o.addComponent<platform::AudioSource>().setVolume(0.25f); },
+         "c.volume .. ' ' .. tostring(c.isPlaying) .. ' ' .. c.priority", "0.25 false 128"},
+        {"VideoPlayer",
+         [](platform::SceneObject& o) {
+             o.addComponent<platform::VideoPlayer>().clip = platform::VideoClip{"intro", 2, ""};
+         },
+         "c.clipName .. ' ' .. tostring(c.isLooping) .. ' ' .. tostring(c.isPrepared)",
+         "intro false false"},
+        {"TextAnimation",
+         [](platform::SceneObject& o) { o.addComponent<platform::TextAnimation>(); },
+         "tostring(c.isPlaying) .. ' ' .. c.duration .. ' ' .. tostring(c.preset)", "false 1 nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        platform::World world;
+        c.add(world.createObject("holder"));
+        ScriptVm lua;
+        lua.run(std::string("c = Engine.SceneObject.Find('holder'):GetComponent('") + c.typeName +
+                "')");
+        EXPECT_TRUE(lua.truth(std::string("rawget(Engine, '") + c.typeName + "') == nil"));
+        EXPECT_EQ(lua.text(std::string("return ") + c.firstUse), c.expected);
+        EXPECT_TRUE(lua.truth(std::string("rawequal(getmetatable(c), Engine.") + c.typeName + ")"));
+    }
+}
+
+TEST(DeclaredComponentsTest, AnAudioSourcePlaysAndStopsForScripts) {
+    platform::World world;
+    auto& source = world.createObject("holder").addComponent<platform::AudioSource>();
+    ScriptVm lua;
+    lua.run("c = Engine.SceneObject.Find('holder'):GetComponent('AudioSource')");
+    lua.run("c.loop = true c.pitch = 9 c.volume = -1 c:Play()");
+    EXPECT_TRUE(source.loop());
+    EXPECT_EQ(source.pitch(), platform::AudioSource::kMaxPitch) << "kept within its range";
+    EXPECT_EQ(source.volume(), 0.0f);
+    EXPECT_FALSE(source.isPlaying()) << "no clip, nothing plays";
+    EXPECT_NE(lua.errorOf("c.clip = 5"), "<no error>");
+    EXPECT_EQ(lua.errorOf("c.isPlaying = true"),
+              "variable 'isPlaying' of AudioSource is read-only");
+}
 
 // Nothing is simulated: the gravity is kept for the scripts that set it.
 TEST_F(DeclaredTypesTest, PhysicsKeepsAFiniteGravity) {
