@@ -184,6 +184,38 @@ TEST(DeclaredComponentsTest, AnAudioSourcePlaysAndStopsForScripts) {
               "variable 'isPlaying' of AudioSource is read-only");
 }
 
+// The engine kinds that game scripts name, in a VM prepared as the host
+// prepares one.
+TEST_F(DeclaredTypesTest, TheEngineKindsScriptsUseAreThere) {
+    lua.vm.setScriptReader(
+        platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
+    ASSERT_TRUE(platform::startPrelude(lua.vm).ok());
+    for (const char* kind : {"Light",
+                             "Physics",
+                             "Resolution",
+                             "SleepTimeout",
+                             "Input",
+                             "KeyCode",
+                             "QualitySettings",
+                             "Resources",
+                             "Random",
+                             "Rect",
+                             "LogType",
+                             "Caching",
+                             "RuntimePlatform",
+                             "NetworkReachability",
+                             "SystemLanguage",
+                             "SystemInfo",
+                             "ScriptableObject",
+                             "UI.BaseMeshEffect",
+                             "UI.Shadow",
+                             "UI.Outline"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(lua.value(std::string("type(Engine.") + kind + ")"), "table");
+    }
+    EXPECT_EQ(lua.value("type(Tween.RotateMode)"), "table");
+}
+
 // Nothing is simulated: the gravity is kept for the scripts that set it.
 TEST_F(DeclaredTypesTest, PhysicsKeepsAFiniteGravity) {
     lua.vm.setScriptReader(
