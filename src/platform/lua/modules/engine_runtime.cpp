@@ -36,49 +36,15 @@ enum class NetworkReachability {
 enum class LogType { Error, Assert, Warning, Log, Exception };
 
 // The languages a device may be set to; the device model names one.
-constexpr const char* kLanguages[] = {"Afrikaans",
-                                      "Arabic",
-                                      "Basque",
-                                      "Belarusian",
-                                      "Bulgarian",
-                                      "Catalan",
-                                      "Chinese",
-                                      "Czech",
-                                      "Danish",
-                                      "Dutch",
-                                      "English",
-                                      "Estonian",
-                                      "Faroese",
-                                      "Finnish",
-                                      "French",
-                                      "German",
-                                      "Greek",
-                                      "Hebrew",
-                                      "Hungarian",
-                                      "Icelandic",
-                                      "Indonesian",
-                                      "Italian",
-                                      "Japanese",
-                                      "Korean",
-                                      "Latvian",
-                                      "Lithuanian",
-                                      "Norwegian",
-                                      "Polish",
-                                      "Portuguese",
-                                      "Romanian",
-                                      "Russian",
-                                      "SerboCroatian",
-                                      "Slovak",
-                                      "Slovenian",
-                                      "Spanish",
-                                      "Swedish",
-                                      "Thai",
-                                      "Turkish",
-                                      "Ukrainian",
-                                      "Vietnamese",
-                                      "ChineseSimplified",
-                                      "ChineseTraditional",
-                                      "Unknown"};
+// clang-format off
+constexpr const char* kLanguages[] = {
+    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
+    "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek",
+    "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian",
+    "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
+    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese",
+    "ChineseSimplified", "ChineseTraditional", "Unknown"};
+// clang-format on
 constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
 enum class SystemLanguage : int {};
 
