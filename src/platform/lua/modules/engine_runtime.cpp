@@ -27,7 +27,9 @@ struct ScreenStatics {};
 struct RandomStatics {};
 
 // What Application tells of the platform it runs on.
-enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, OSXPlayer, WindowsPlayer };
+// The platform layer stands in for a desktop player on Linux; a phone would
+// say Android.
+enum class RuntimePlatform { Android, LinuxPlayer };
 enum class NetworkReachability {
     NotReachable,
     ReachableViaCarrierDataNetwork,
@@ -65,13 +67,9 @@ struct ApplicationEnums {
 
 ApplicationEnums registerApplicationEnums(ClassRegistry& registry) {
     ApplicationEnums enums;
-    enums.platforms =
-        registerEnum<RuntimePlatform>(registry, "Engine.RuntimePlatform",
-                                      {{RuntimePlatform::Android, "Android"},
-                                       {RuntimePlatform::IPhonePlayer, "IPhonePlayer"},
-                                       {RuntimePlatform::LinuxPlayer, "LinuxPlayer"},
-                                       {RuntimePlatform::OSXPlayer, "OSXPlayer"},
-                                       {RuntimePlatform::WindowsPlayer, "WindowsPlayer"}});
+    enums.platforms = registerEnum<RuntimePlatform>(
+        registry, "Engine.RuntimePlatform",
+        {{RuntimePlatform::Android, "Android"}, {RuntimePlatform::LinuxPlayer, "LinuxPlayer"}});
     enums.reachability = registerEnum<NetworkReachability>(
         registry, "Engine.NetworkReachability",
         {{NetworkReachability::NotReachable, "NotReachable"},
