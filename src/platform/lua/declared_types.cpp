@@ -44,25 +44,32 @@ end
 
 }  // namespace
 
-DeclaredTypes::Group* DeclaredTypes::groupOf(std::string_view path) {
+template <class Match>
+DeclaredTypes::Group* DeclaredTypes::groupWith(Match match) {
     for (Group& group : groups_) {
-        if (std::find(group.paths.begin(), group.paths.end(), path) != group.paths.end())
+        if (std::any_of(group.types.begin(), group.types.end(), match))
             return &group;
     }
     return nullptr;
+}
+
+DeclaredTypes::Group* DeclaredTypes::groupOf(std::string_view path) {
+    return groupWith([path](const Type& t) { return t.path == path; });
 }
 
 const DeclaredTypes::Group* DeclaredTypes::groupOf(std::string_view path) const {
     return const_cast<DeclaredTypes*>(this)->groupOf(path);
 }
 
-void DeclaredTypes::declare(std::vector<std::string> paths, Build build) {
-    for (const std::string& path : paths) {
-        namespaceOf(path);
-        if (groupOf(path))
-            throw std::logic_error("type declared twice: " + path);
+void DeclaredTypes::declare(std::vector<Type> types, Build build) {
+    for (const Type& each : types) {
+        namespaceOf(each.path);
+        if (groupOf(each.path))
+            throw std::logic_error("type declared twice: " + each.path);
+        if (groupWith([&each](const Type& t) { return t.type == each.type; }))
+            throw std::logic_error("class declared twice: " + each.path);
     }
-    groups_.push_back(Group{std::move(paths), std::move(build)});
+    groups_.push_back(Group{std::move(types), std::move(build)});
 }
 
 bool DeclaredTypes::built(std::string_view path) const {
@@ -70,24 +77,40 @@ bool DeclaredTypes::built(std::string_view path) const {
     return group && group->built;
 }
 
+void DeclaredTypes::buildGroup(ClassRegistry& registry, Group& group) {
+    if (group.built)
+        return;
+    group.built = true;
+    // Copies: the group may move if the build declares more.
+    const Build build = group.build;
+    const std::vector<Type> types = group.types;
+    build(registry);
+    for (const Type& each : types) {
+        if (!registry.find(each.type))
+            throw std::logic_error("declared type not registered by its group: " + each.path);
+    }
+}
+
 bool DeclaredTypes::build(ClassRegistry& registry, std::string_view path) {
     Group* group = groupOf(path);
-    if (!group)
-        return false;
-    if (!group->built) {
-        group->built = true;
-        Build build = group->build;  // a copy: group may move if the build declares more
-        build(registry);
-    }
-    return true;
+    if (group)
+        buildGroup(registry, *group);
+    return group != nullptr;
+}
+
+bool DeclaredTypes::build(ClassRegistry& registry, std::type_index type) {
+    Group* group = groupWith([type](const Type& t) { return t.type == type; });
+    if (group)
+        buildGroup(registry, *group);
+    return group != nullptr;
 }
 
 void DeclaredTypes::install(LuaVm& vm, const std::shared_ptr<DeclaredTypes>& types) {
     ClassRegistry& registry = vm.classes();
     std::set<std::string> namespaces;
     for (const Group& group : types->groups_) {
-        for (const std::string& path : group.paths)
-            namespaces.insert(namespaceOf(path));
+        for (const Type& each : group.types)
+            namespaces.insert(namespaceOf(each.path));
     }
     lua_State* L = registry.state();
     for (const std::string& ns : namespaces)
@@ -107,6 +130,9 @@ void DeclaredTypes::install(LuaVm& vm, const std::shared_ptr<DeclaredTypes>& typ
     LuaCallResult result = vm.runString(code, "=declared types");
     if (result.failed())
         throw LuaError(result.error);
+    registry.setClassSource([registryPointer, types](std::type_index type) {
+        return types->build(*registryPointer, type);
+    });
 }
 
 }  // namespace keel::platform

@@ -254,11 +254,41 @@ int variableSet(lua_State* L) {
     });
 }
 
+bool isOfClass(const ClassInfo* objectClass, const ClassInfo* cls);
+
+// An engine object handed to Lua before the class of its own type was
+// registered (a type declared for registration on first use) goes as a base
+// class. When a member is missing on that base, the object's own class is
+// registered and the object (at index 1) takes it: true then.
+bool takeOwnClass(lua_State* L) {
+    BoundObject* bound = toBoundObject(L, 1);
+    Object* object = bound && bound->cls->engine ? bound->engineObject() : nullptr;
+    if (!object || bound->cls->type == std::type_index(typeid(*object)))
+        return false;
+    ClassRegistry* registry = ClassRegistry::of(L);
+    const ClassInfo* own = nullptr;
+    runEntry<false>(L, *bound->cls->entries, [registry, object, &own](lua_State*, PendingResult&) {
+        own = registry->exactClassOf(*object);
+        return 0;
+    });
+    if (!own || !isOfClass(own, bound->cls))
+        return false;
+    bound->cls = own;
+    own->pushTable(L);
+    lua_setmetatable(L, 1);
+    return true;
+}
+
 // After the class's own table and its variables: the base classes' tables,
-// then indexers, else nil.
+// then (for an object that takes its own class now) the lookup again, then
+// indexers, else nil.
 int indexBeyondVariables(lua_State* L, const ClassInfo* cls) {
     if (findInTables(L, cls->base))
         return 1;
+    if (takeOwnClass(L)) {
+        lua_gettable(L, 1);
+        return 1;
+    }
     for (const ClassInfo* c = cls; c; c = c->base) {
         if (c->indexer.get && c->indexer.get->matches(L, 1))
             return runGetter(L, c->indexer, 1);
@@ -302,6 +332,10 @@ int instanceNewIndex(lua_State* L) {
     if (lua_gettop(L) != 3)
         lua_settop(L, 3);
     const Variable* variable = cls->variableAt(L, 2);
+    if (!variable && takeOwnClass(L)) {
+        lua_settable(L, 1);
+        return 0;
+    }
     return runEntry(L, *cls->entries, [cls, variable](lua_State* S, PendingResult& out) {
         if (variable) {
             if (!variable->set)
@@ -946,6 +980,15 @@ const ClassInfo* ClassRegistry::classForObject(const Object& object,
     if (const ClassInfo* closest = closestClass(object))
         return closest;
     return find(staticType);
+}
+
+const ClassInfo* ClassRegistry::exactClassOf(const Object& object) {
+    const std::type_info& type = typeid(object);
+    if (const ClassInfo* exact = find(type))
+        return exact;
+    if (source_ && source_(std::type_index(type)))
+        return find(type);
+    return nullptr;
 }
 
 const ClassInfo* ClassRegistry::closestClass(const Object& object) const {

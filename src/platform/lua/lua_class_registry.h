@@ -220,6 +220,16 @@ public:
     // type's. Null when there is none.
     const ClassInfo* classForObject(const Object& object, std::type_index staticType) const;
 
+    // Registers on request the classes of types declared for registration on
+    // first use (see DeclaredTypes): source(type) builds the class of type
+    // when it is declared and not built yet, and says whether it is declared.
+    using ClassSource = std::function<bool(std::type_index)>;
+    void setClassSource(ClassSource source) { source_ = std::move(source); }
+    // The class of the object's dynamic type, registered through the class
+    // source when it is declared but not yet built; null when that type has
+    // no class. Throws what the source throws.
+    const ClassInfo* exactClassOf(const Object& object);
+
 private:
     const ClassInfo* closestClass(const Object& object) const;
     void flatten(const ClassInfo& cls, std::string_view name);
@@ -234,6 +244,7 @@ private:
     mutable const ClassInfo* lastClass_ = nullptr;
     std::vector<std::unique_ptr<FunctionRecord>> functions_;
     std::unique_ptr<EntryState> entries_;
+    ClassSource source_;
 };
 
 namespace detail {

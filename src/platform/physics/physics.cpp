@@ -28,6 +28,11 @@ int deliver(SceneObject& object, Deliver&& fn) {
 
 }  // namespace
 
+PhysicsSettings& PhysicsSettings::shared() {
+    static PhysicsSettings settings;
+    return settings;
+}
+
 int raiseCollisionEnter(SceneObject& object, Collision& collision) {
     return deliver<CollisionEnterReceiver>(
         object, [&](CollisionEnterReceiver& r) { r.OnCollisionEnter(collision); });

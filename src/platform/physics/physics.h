@@ -8,6 +8,14 @@
 
 namespace keel::platform {
 
+// The settings of the physics that a real engine would simulate. Nothing is
+// simulated: they are kept for the scripts that set and read them.
+struct PhysicsSettings {
+    Vec3 gravity{0, -9.81f, 0};
+
+    static PhysicsSettings& shared();
+};
+
 // A collider of a scene object. A trigger reports others entering it instead
 // of colliding with them. There is no physics simulation: contacts are
 // raised by hand (raiseCollisionEnter, raiseTriggerEnter).

@@ -24,4 +24,8 @@ float Random::value() {
     return dist(engine_);
 }
 
+float Random::range(float min, float max) {
+    return min + value() * (max - min);
+}
+
 }  // namespace keel::platform

@@ -16,6 +16,8 @@ public:
     int range(int minInclusive, int maxExclusive);
     // Uniform float in [0, 1).
     float value();
+    // Uniform float from min to max: min + value() * (max - min).
+    float range(float min, float max);
 
 private:
     std::mt19937_64 engine_{std::random_device{}()};

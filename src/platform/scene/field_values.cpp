@@ -48,4 +48,11 @@ Vec3 vec3Field(const Json& value) {
     return {floatField(value[0]), floatField(value[1]), floatField(value[2])};
 }
 
+Color colorField(const Json& value) {
+    if (!value.is_array() || value.size() < 3 || value.size() > 4)
+        throw std::invalid_argument("a list of three or four numbers is needed");
+    return {floatField(value[0]), floatField(value[1]), floatField(value[2]),
+            value.size() == 4 ? floatField(value[3]) : 1.0f};
+}
+
 }  // namespace keel::platform

@@ -20,5 +20,7 @@ bool boolField(const Json& value);
 std::string textField(const Json& value);
 // A list of three numbers, [x, y, z].
 Vec3 vec3Field(const Json& value);
+// A list of three or four numbers, [r, g, b] or [r, g, b, a] (a = 1 when absent).
+Color colorField(const Json& value);
 
 }  // namespace keel::platform

@@ -16,6 +16,7 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/mesh_effects.h"
 #include "platform/ui/text.h"
 
 namespace keel::platform {
@@ -285,6 +286,7 @@ struct UiSceneFields {
 
 void registerUiComponents(ComponentRegistry& registry) {
     UiSceneFields::registerAll(registry);
+    registerMeshEffectComponents(registry);
 }
 
 }  // namespace keel::platform

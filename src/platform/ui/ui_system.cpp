@@ -52,7 +52,7 @@ UiSystem& UiSystem::of(World& world) {
     std::erase_if(systems(), [&world](const Entry& e) { return e.world == &world; });
     std::shared_ptr<UiSystem> system(new UiSystem(world));
     systems().push_back({&world, system});
-    world.addFrameHook(FramePhase::Messages, [system] { system->applyScriptedInput(); });
+    world.addFrameHook(FramePhase::Messages, [system] { system->startFrame(); });
     world.addFrameHook(FramePhase::CanvasRebuild, [system] { system->rebuildCanvases(); });
     return *system;
 }
@@ -84,7 +84,7 @@ void UiSystem::setScriptedInput(std::vector<ScriptedPointerEvent> events) {
     nextScripted_ = 0;
 }
 
-void UiSystem::applyScriptedInput() {
+void UiSystem::startFrame() {
     const std::uint64_t frame = world_.clock().frameCount;
     while (nextScripted_ < scripted_.size() && scripted_[nextScripted_].frame <= frame) {
         // Events of frames already past (a feed set late) are dropped.
@@ -92,6 +92,7 @@ void UiSystem::applyScriptedInput() {
             input_.push_back(scripted_[nextScripted_].input);
         ++nextScripted_;
     }
+    touches_.readFrame(input_);
 }
 
 void UiSystem::rebuildCanvases() {

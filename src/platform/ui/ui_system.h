@@ -6,6 +6,7 @@
 
 #include "platform/scene/object.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/touches.h"
 
 namespace keel::platform {
 
@@ -21,9 +22,10 @@ struct ScriptedPointerEvent {
 };
 
 // The UI state of one World: the canvases and graphics enabled in it, the
-// pointer input waiting for its event system, and the frame hooks that keep
-// them going:
-//   messages phase:       the scripted input due this frame joins the queue;
+// pointer input waiting for its event system, the touches it makes, and the
+// frame hooks that keep them going:
+//   messages phase:       the scripted input due this frame joins the queue,
+//                         and the queue gives this frame's touches;
 //   canvas rebuild phase: root canvases lay out for the display, then every
 //                         dirty graphic fills its mesh again; input that no
 //                         event system took this frame is dropped.
@@ -53,6 +55,9 @@ public:
     void queueInput(const PointerInput& input) { input_.push_back(input); }
     std::vector<PointerInput>& pendingInput() { return input_; }
 
+    // The touches of this frame, from the input queued by its messages phase.
+    const Touches& touches() const { return touches_; }
+
     // Replaces the scripted input; events are applied at the start of their frame.
     void setScriptedInput(std::vector<ScriptedPointerEvent> events);
 
@@ -61,7 +66,7 @@ public:
 
 private:
     explicit UiSystem(World& world);
-    void applyScriptedInput();
+    void startFrame();
 
     World& world_;
     std::vector<Handle<Graphic>> graphics_;
@@ -69,6 +74,7 @@ private:
     std::vector<PointerInput> input_;
     std::vector<ScriptedPointerEvent> scripted_;
     std::size_t nextScripted_ = 0;
+    Touches touches_;
 };
 
 }  // namespace keel::platform

@@ -1,20 +1,25 @@
 #include "script_host/events/events_lua.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
 #include "platform/events/engine_event.h"
 #include "platform/lua/byte_array.h"
 #include "platform/lua/declared_types.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/value_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/skeleton/skeleton_components.h"
+#include "platform/text_animation/text_animation.h"
+#include "platform/video/video_player.h"
 #include "script_host/events/lua_ani_event.h"
 #include "script_host/events/lua_behaviour.h"
 #include "script_host/events/lua_event_trigger.h"
@@ -138,6 +143,67 @@ void registerCamera(platform::ClassRegistry& registry) {
         .method("Render", [](Camera& camera) { camera.render(); });
 }
 
+// ---- other components scripts can be handed ---------------------------------------
+
+void registerAudioSource(platform::ClassRegistry& registry) {
+    using platform::AudioSource;
+    ClassBinder<AudioSource>(registry, "Engine.AudioSource")
+        .base<platform::Component>()
+        .variable(
+            "clip", [](AudioSource& a) { return a.clip(); },
+            [](AudioSource& a, platform::AudioClip* clip) { a.setClip(clip); })
+        .variable(
+            "volume", [](AudioSource& a) { return a.volume(); },
+            [](AudioSource& a, float v) { a.setVolume(v); })
+        .variable(
+            "pitch", [](AudioSource& a) { return a.pitch(); },
+            [](AudioSource& a, float p) { a.setPitch(p); })
+        .variable(
+            "loop", [](AudioSource& a) { return a.loop(); },
+            [](AudioSource& a, bool loop) { a.setLoop(loop); })
+        .variable(
+            "priority", [](AudioSource& a) { return a.priority(); },
+            [](AudioSource& a, int p) { a.setPriority(p); })
+        .variable(
+            "playOnAwake", [](AudioSource& a) { return a.playOnAwake(); },
+            [](AudioSource& a, bool play) { a.setPlayOnAwake(play); })
+        .readOnly("isPlaying", [](AudioSource& a) { return a.isPlaying(); })
+        .readOnly("time", [](AudioSource& a) { return a.time(); })
+        .method("Play", [](AudioSource& a) { a.Play(); })
+        .method("Stop", [](AudioSource& a) { a.Stop(); });
+}
+
+void registerVideoPlayer(platform::ClassRegistry& registry) {
+    using platform::VideoPlayer;
+    ClassBinder<VideoPlayer>(registry, "Engine.VideoPlayer")
+        .base<platform::Component>()
+        .variable<&VideoPlayer::isLooping>("isLooping")
+        .variable<&VideoPlayer::playOnAwake>("playOnAwake")
+        .readOnly("clipName", [](VideoPlayer& v) { return v.clip ? v.clip->name : std::string(); })
+        .readOnly("isPrepared", [](VideoPlayer& v) { return v.isPrepared(); })
+        .readOnly("isPlaying", [](VideoPlayer& v) { return v.isPlaying(); })
+        .readOnly("time", [](VideoPlayer& v) { return v.time(); })
+        .method("Prepare", [](VideoPlayer& v) { v.prepare(); })
+        .method("Play", [](VideoPlayer& v) { v.play(); })
+        .method("Stop", [](VideoPlayer& v) { v.stop(); });
+}
+
+void registerTextAnimation(platform::ClassRegistry& registry) {
+    using platform::TextAnimation;
+    ClassBinder<TextAnimation>(registry, "Engine.TextAnimation")
+        .base<platform::Component>()
+        .readOnly("preset", [](TextAnimation& t) { return t.preset(); })
+        .readOnly("isPlaying", [](TextAnimation& t) { return t.isPlaying(); })
+        .readOnly("elapsed", [](TextAnimation& t) { return t.elapsed(); })
+        .readOnly("duration", [](TextAnimation& t) { return t.duration(); })
+        .readOnly("loop", [](TextAnimation& t) { return t.loops(); })
+        .method("Play",
+                [](TextAnimation& t, platform::TextAnimationPresetAsset* preset) {
+                    t.Play(platform::Handle<platform::TextAnimationPresetAsset>(preset));
+                })
+        .method("Stop", [](TextAnimation& t) { t.Stop(); });
+}
+
 }  // namespace
 
 void registerDebugLog(platform::ClassRegistry& registry) {
@@ -213,9 +279,24 @@ void registerEngineRender(platform::LuaVm& vm) {
         });
 }
 
+namespace {
+
+// Nothing is simulated: the gravity is kept, and nothing falls.
+void setGravity(platform::Vec3 gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y) || !std::isfinite(gravity.z))
+        throw LuaError("Engine.Physics.gravity expects finite numbers");
+    platform::PhysicsSettings::shared().gravity = gravity;
+}
+
+}  // namespace
+
 void registerEnginePhysics(platform::LuaVm& vm) {
     using platform::Collider;
     using platform::Collision;
+    struct PhysicsStatics {};
+    ClassBinder<PhysicsStatics>(vm.classes(), "Engine.Physics")
+        .staticVariable(
+            "gravity", [] { return platform::PhysicsSettings::shared().gravity; }, &setGravity);
     ClassBinder<Collider>(vm.classes(), "Engine.Collider")
         .base<platform::Component>()
         .variable("isTrigger", &Collider::isTrigger);
@@ -268,10 +349,18 @@ void registerBaseModule(platform::LuaVm& vm) {
 
 void registerDeclaredTypes(platform::LuaVm& vm) {
     auto types = std::make_shared<platform::DeclaredTypes>();
-    types->declare(
-        {"Skeleton.SkeletonAnimation", "Skeleton.AnimationState", "Skeleton.SkeletonRenderer"},
-        &registerSkeletonClasses);
-    types->declare({"Engine.Camera"}, &registerCamera);
+    using Declared = platform::DeclaredTypes;
+    types->declare({Declared::type<platform::SkeletonAnimation>("Skeleton.SkeletonAnimation"),
+                    Declared::type<platform::AnimationState>("Skeleton.AnimationState"),
+                    Declared::type<platform::SkeletonRenderer>("Skeleton.SkeletonRenderer")},
+                   &registerSkeletonClasses);
+    types->declare({Declared::type<platform::Camera>("Engine.Camera")}, &registerCamera);
+    types->declare({Declared::type<platform::AudioSource>("Engine.AudioSource")},
+                   &registerAudioSource);
+    types->declare({Declared::type<platform::VideoPlayer>("Engine.VideoPlayer")},
+                   &registerVideoPlayer);
+    types->declare({Declared::type<platform::TextAnimation>("Engine.TextAnimation")},
+                   &registerTextAnimation);
     platform::DeclaredTypes::install(vm, types);
 }
 

@@ -19,9 +19,9 @@ void registerLuaEventTrigger(platform::ClassRegistry& registry);
 void registerLuaAniEvent(platform::ClassRegistry& registry);
 
 // Module tables for what the event components hand to scripts, after the
-// Engine module: Engine.RenderTexture and Engine.Graphics; Engine.Collider
-// and Engine.Collision; the engine events with no argument, a text, a number
-// or a flag (Engine.Events.Event, EventString, EventFloat, EventBool).
+// Engine module: Engine.RenderTexture and Engine.Graphics; Engine.Physics
+// (its gravity), Engine.Collider and Engine.Collision; the engine events with no argument, a text,
+// a number or a flag (Engine.Events.Event, EventString, EventFloat, EventBool).
 void registerEngineRender(platform::LuaVm& vm);
 void registerEnginePhysics(platform::LuaVm& vm);
 void registerEngineEvents(platform::LuaVm& vm);
@@ -31,8 +31,9 @@ void registerSkeletonModule(platform::LuaVm& vm);
 // The base-library module: Base.Byte.
 void registerBaseModule(platform::LuaVm& vm);
 // The types registered on first use: Skeleton.SkeletonAnimation,
-// Skeleton.AnimationState and Skeleton.SkeletonRenderer (one group), and
-// Engine.Camera.
+// Skeleton.AnimationState and Skeleton.SkeletonRenderer (one group),
+// Engine.Camera, Engine.AudioSource, Engine.VideoPlayer and
+// Engine.TextAnimation.
 void registerDeclaredTypes(platform::LuaVm& vm);
 
 // Scene component types: the four components, SkeletonAnimation,

@@ -50,6 +50,7 @@ TEST_F(AssetBundleTest, LoadsTypedAssetsByName) {
     EXPECT_EQ(text("local s = bundle:LoadAsset('icon', Engine.Sprite) "
                    "return s.textureName .. ' ' .. s.rect.x .. ' ' .. s.rect.height"),
               "icon 1 40");
+    EXPECT_TRUE(truth("getmetatable(bundle:LoadAsset('icon', Engine.Sprite).rect) == Engine.Rect"));
     EXPECT_EQ(text("local c = bundle:LoadAsset('click', Engine.AudioClip) "
                    "return c.length .. ' ' .. c.frequency .. ' ' .. c.channels"),
               "2.5 22050 1");

@@ -102,7 +102,7 @@ TEST_F(DeviceAndFolders, ApplicationAndScreenReadTheDevice) {
     EXPECT_EQ(text("return Engine.Application.packagedFolder"), "/content");
     EXPECT_EQ(text("return Engine.Application.persistentFolder"), "/persistent");
     EXPECT_EQ(text("return Engine.Application.dataFolder"), "/data");
-    EXPECT_EQ(text("return Engine.Application.platform"), "Linux");
+    EXPECT_EQ(value("Engine.Application.platform"), "LinuxPlayer");
     EXPECT_EQ(number("return Engine.Screen.width * 10000 + Engine.Screen.height"), 19201080);
     EXPECT_EQ(number("return Engine.Screen.dpi"), 320);
 

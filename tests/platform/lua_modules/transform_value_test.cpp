@@ -86,7 +86,8 @@ class ValueTypeTest : public testing::EngineFixture, public ::testing::WithParam
 
 TEST_P(ValueTypeTest, Evaluates) {
     const std::string result =
-        text(std::string("local V2, V3, C = Engine.Vector2, Engine.Vector3, Engine.Color "
+        text(std::string("local V2, V3, C, R = Engine.Vector2, Engine.Vector3, Engine.Color, "
+                         "Engine.Rect "
                          "local ok, value = pcall(function() return ") +
              GetParam().expression + " end) return tostring(value)");
     EXPECT_EQ(result, GetParam().expected) << GetParam().expression;
@@ -110,7 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"V3.New(1, 1) * V3.New(1, 1)",
              "(string):1: a Vector3 can be multiplied by a number only"},
         Case{"V3.New(1, 1) + 1", "(string):1: attempt to add a Vector3 and a number"},
-        Case{"V2.New(1, 1, 1)", "Vector2.New takes at most 2 numbers"}));
+        Case{"V2.New(1, 1, 1)", "Vector2.New takes at most 2 numbers"},
+        Case{"R.New(1, 2, 30, 40)", "(1, 2, 30, 40)"}, Case{"R.New(1, 2)", "(1, 2, 0, 0)"},
+        Case{"R.New(1, 2, 30, 40).xMax + R.New(1, 2, 30, 40).yMax", "73"},
+        Case{"R.New(1, 2, 30, 40).xMin + R.New(1, 2, 30, 40).yMin", "3"},
+        Case{"R.New(0, 0, 4, 2).center", "(2, 1)"}, Case{"R.New(0, 0, 4, 2).size", "(4, 2)"},
+        Case{"R.New(0, 0, 4, 2):Contains(V2.New(0, 0))", "true"},
+        Case{"R.New(0, 0, 4, 2):Contains(V3.New(3.5, 1.5, 9))", "true"},
+        Case{"R.New(0, 0, 4, 2):Contains(V2.New(4, 1))", "false"},
+        Case{"R.New(1, 2, 3, 4) == R.New(1, 2, 3, 4)", "true"},
+        Case{"R.New(0, 0, 4, 2):Contains(5)",
+             "Rect.Contains expects a vector with numbers x and y"},
+        Case{"R.Contains({}, V2.New(0, 0))",
+             "Rect.Contains expects a Rect (use r:Contains(point))"},
+        Case{"R.New(1, 1, 1, 1) + R.New(1, 1, 1, 1)",
+             "(string):1: attempt to perform arithmetic on a table value"}));
 
 // Conversions of C++ functions that take and give vectors and colours.
 class ValueConversionTest : public testing::EngineFixture {
@@ -122,8 +137,12 @@ protected:
                       [](Vec2 v) {
                           return Vec2{v.y, v.x};
                       })
-            .function("dim", [](Color c) {
-                return Color{c.r, c.g, c.b, c.a * 0.5f};
+            .function("dim",
+                      [](Color c) {
+                          return Color{c.r, c.g, c.b, c.a * 0.5f};
+                      })
+            .function("grow", [](Rect r) {
+                return Rect{r.x, r.y, r.width + 1, r.height + 1};
             });
     }
 };
@@ -135,6 +154,8 @@ TEST_F(ValueConversionTest, TablesInValueTypesOut) {
     EXPECT_TRUE(truth("getmetatable(Probe.swap({x = 1, y = 2})) == Engine.Vector2"));
     EXPECT_EQ(text("return tostring(Probe.dim({r = 1, g = 0, b = 0}))"), "(1, 0, 0, 0.5)");
     EXPECT_TRUE(truth("getmetatable(Probe.dim(Engine.Color.New(1, 1, 1))) == Engine.Color"));
+    EXPECT_EQ(value("Probe.grow({x = 1, y = 2, width = 3, height = 4})"), "(1, 2, 4, 5)");
+    EXPECT_TRUE(truth("getmetatable(Probe.grow(Engine.Rect.New())) == Engine.Rect"));
 }
 
 TEST_F(ValueConversionTest, TablesThatDoNotFitAreRefused) {
@@ -146,6 +167,8 @@ TEST_F(ValueConversionTest, TablesThatDoNotFitAreRefused) {
               "bad argument #1 to 'Probe.swap' (Vector2 expected, got number)");
     EXPECT_EQ(errorOf("Probe.dim({r = 1, g = 1, b = 1, a = 'x'})"),
               "bad argument #1 to 'Probe.dim' (Color expected, got table)");
+    EXPECT_EQ(errorOf("Probe.grow({x = 1, y = 2, width = 3})"),
+              "bad argument #1 to 'Probe.grow' (Rect expected, got table)");
 }
 
 TEST(ValueTypes, APushBeforeThePreludeIsALuaError) {

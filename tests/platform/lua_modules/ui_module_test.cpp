@@ -6,6 +6,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_components.h"
 #include "platform/ui/ui_system.h"
@@ -214,6 +215,31 @@ TEST_F(UiModule, ListenersOfADisposedVmAreSkipped) {
     click(0);  // the old VM's handle is dead: nothing runs, nothing is logged
     for (const auto& line : log.lines())
         EXPECT_EQ(line.text.find("old vm"), std::string::npos) << line.text;
+}
+
+TEST_F(UiModule, ScriptsSetMeshEffectsAndTheMeshFollows) {
+    run(R"(
+        outline = control('Label', 'Outline', 0)
+        outline.effectColor = Engine.Color.New(0, 0, 0, 1)
+        outline.effectDistance = Engine.Vector2.New(2, 3)
+        outline.useGraphicAlpha = false
+    )");
+    EXPECT_TRUE(truth("getmetatable(outline) == Engine.UI.Outline"));
+    EXPECT_EQ(value("outline.effectDistance"), "(2, 3)");
+    EXPECT_EQ(value("outline.effectColor"), "(0, 0, 0, 1)");
+    EXPECT_TRUE(truth("outline.graphic == outline.gameObject:GetComponent('Image')"));
+    world.step(0.125);
+    const Graphic* image = world.find("Label")->getComponent<Graphic>();
+    EXPECT_EQ(image->mesh().currentVertCount(), 30) << "four copies and the image";
+    for (const char* refused : {"Engine.Vector2.New(0/0, 1)", "Engine.Vector2.New(1, 1/0)"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(errorOf(std::string("outline.effectDistance = ") + refused),
+                  "Engine.UI.Shadow.effectDistance expects finite numbers");
+    }
+    EXPECT_NE(errorOf("outline.effectColor = 'black'"), "<no error>");
+    run("shadow = Engine.SceneObject.New('bare'):AddComponent('Shadow')");
+    EXPECT_TRUE(truth("shadow.graphic == nil"));
+    EXPECT_TRUE(truth("getmetatable(shadow) == Engine.UI.Shadow"));
 }
 
 }  // namespace

@@ -178,6 +178,8 @@ TEST_F(TweenLuaTest, EnumerationsAreOneValueEach) {
     EXPECT_EQ(value("Tween.Ease.InOutBounce"), "InOutBounce");
     EXPECT_EQ(value("Tween.LoopType.Incremental"), "Incremental");
     EXPECT_EQ(value("Tween.PathMode.TopDown2D"), "TopDown2D");
+    EXPECT_EQ(value("Tween.RotateMode.FastBeyond360"), "FastBeyond360");
+    EXPECT_TRUE(truth("rawequal(Tween.RotateMode.Fast, Tween.RotateMode.Fast)"));
     EXPECT_TRUE(truth("Tween.Ease.Linear ~= Tween.Ease.OutQuad"));
     EXPECT_TRUE(truth("Tween.Ease.Nothing == nil"));
 }

@@ -4,7 +4,15 @@
 #include <vector>
 
 #include "event_fixture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/lua/frame_driver.h"
+#include "platform/lua/script_reader.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/scene_builder.h"
 #include "platform/skeleton/skeleton_animation.h"
+#include "platform/skeleton/skeleton_components.h"
+#include "platform/text_animation/text_animation.h"
+#include "platform/video/video_player.h"
 #include "script_host/events/lua_profiler.h"
 #include "script_host/lua_debug_log.h"
 
@@ -60,7 +68,172 @@ TEST_F(DeclaredTypesTest, ScriptsDriveASkeletonAndHearItsCompletionsThroughADele
     EXPECT_NE(lua.errorOf("Skeleton.TrackEntryDelegate(5)"), "<no error>");
 }
 
+// A skeleton component reaches scripts by its short type name before any
+// script has named its class; it must answer with its class's members all the
+// same, so that what SkeletonHelper does to it can be read.
+TEST(DeclaredTypesSkeletonTest, ASkeletonFetchedByItsTypeNameShowsItsState) {
+    platform::registerSkeletonComponents();
+    struct Case {
+        const char* how;
+        const char* fetch;
+        double timeScale;
+    } const cases[] = {
+        {"built by a scene", "Engine.SceneObject.Find('body'):GetComponent('SkeletonAnimation')",
+         2},
+        {"added by a script", "Engine.SceneObject.New('added'):AddComponent('SkeletonAnimation')",
+         1},
+        {"fetched again once the added one was collected", R"((function()
+            local o = Engine.SceneObject.New('again')
+            o:AddComponent('SkeletonAnimation')
+            collectgarbage() collectgarbage()
+            return o:GetComponent('SkeletonAnimation')
+        end)())",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        platform::World world;
+        platform::SceneBuilder(world).instantiate(platform::Json::parse(R"({"name": "body",
+            "components": [{"type": "SkeletonAnimation", "fields": {"timeScale": 2,
+                "animations": [{"name": "idle", "duration": 1}, {"name": "hit", "duration": 0.5}]}}]})"));
+        ScriptVm lua;
+        lua.run(std::string("sa = ") + c.fetch);
+        EXPECT_EQ(lua.number("return sa.timeScale"), c.timeScale);
+        lua.run("SkeletonHelper.Pause(sa)");
+        EXPECT_EQ(lua.number("return sa.timeScale"), 0);
+        lua.run("SkeletonHelper.Resume(sa)");
+        EXPECT_EQ(lua.number("return sa.timeScale"), 1);
+        EXPECT_TRUE(lua.truth("rawequal(getmetatable(sa), Skeleton.SkeletonAnimation)"));
+    }
+}
+
+TEST(DeclaredTypesSkeletonTest, WritesAndPlaysOnASceneSkeletonAreSeenFromScripts) {
+    platform::registerSkeletonComponents();
+    platform::World world;
+    platform::SceneObject* body = platform::SceneBuilder(world).instantiate(platform::Json::parse(
+        R"({"name": "body", "components": [{"type": "SkeletonAnimation",
+            "fields": {"animations": [{"name": "hit", "duration": 0.5}]}}]})"));
+    ASSERT_NE(body, nullptr);
+    ScriptVm lua;
+    lua.run("sa = Engine.SceneObject.Find('body'):GetComponent('SkeletonAnimation')");
+    lua.run("sa.timeScale = 3");
+    EXPECT_EQ(body->getComponent<platform::SkeletonAnimation>()->timeScale, 3.0);
+    lua.run("SkeletonHelper.Play(sa, 'hit', true)");
+    EXPECT_EQ(lua.text("return sa.AnimationState:GetCurrent(0).AnimationName"), "hit");
+    EXPECT_TRUE(lua.truth("sa.AnimationState:GetCurrent(0).Loop"));
+}
+
 // ---- engine events, byte type ----------------------------------------------------
+
+TEST_F(DeclaredTypesTest, EveryDeclaredPathBuildsItsClassTable) {
+    for (const char* path :
+         {"Skeleton.SkeletonAnimation", "Skeleton.AnimationState", "Skeleton.SkeletonRenderer",
+          "Engine.Camera", "Engine.AudioSource", "Engine.VideoPlayer", "Engine.TextAnimation"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(lua.value(std::string("type(") + path + ")"), "table");
+    }
+}
+
+// Components of the platform that scenes and packages put on objects reach
+// scripts with their class's members before any script has named the class.
+TEST(DeclaredComponentsTest, AreReadAndDrivenFromTheirFirstUse) {
+    struct Case {
+        const char* typeName;
+        void (*add)(platform::SceneObject&);
+        const char* firstUse;
+        const char* expected;
+    } const cases[] = {
+        {"AudioSource",
+         [](platform::SceneObject& o) { o.addComponent<platform::AudioSource>().setVolume(0.25f); },
+         "c.volume .. ' ' .. tostring(c.isPlaying) .. ' ' .. c.priority", "0.25 false 128"},
+        {"VideoPlayer",
+         [](platform::SceneObject& o) {
+             o.addComponent<platform::VideoPlayer>().clip = platform::VideoClip{"intro", 2, ""};
+         },
+         "c.clipName .. ' ' .. tostring(c.isLooping) .. ' ' .. tostring(c.isPrepared)",
+         "intro false false"},
+        {"TextAnimation",
+         [](platform::SceneObject& o) { o.addComponent<platform::TextAnimation>(); },
+         "tostring(c.isPlaying) .. ' ' .. c.duration .. ' ' .. tostring(c.preset)", "false 1 nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        platform::World world;
+        c.add(world.createObject("holder"));
+        ScriptVm lua;
+        lua.run(std::string("c = Engine.SceneObject.Find('holder'):GetComponent('") + c.typeName +
+                "')");
+        EXPECT_TRUE(lua.truth(std::string("rawget(Engine, '") + c.typeName + "') == nil"));
+        EXPECT_EQ(lua.text(std::string("return ") + c.firstUse), c.expected);
+        EXPECT_TRUE(lua.truth(std::string("rawequal(getmetatable(c), Engine.") + c.typeName + ")"));
+    }
+}
+
+TEST(DeclaredComponentsTest, AnAudioSourcePlaysAndStopsForScripts) {
+    platform::World world;
+    auto& source = world.createObject("holder").addComponent<platform::AudioSource>();
+    ScriptVm lua;
+    lua.run("c = Engine.SceneObject.Find('holder'):GetComponent('AudioSource')");
+    lua.run("c.loop = true c.pitch = 9 c.volume = -1 c:Play()");
+    EXPECT_TRUE(source.loop());
+    EXPECT_EQ(source.pitch(), platform::AudioSource::kMaxPitch) << "kept within its range";
+    EXPECT_EQ(source.volume(), 0.0f);
+    EXPECT_FALSE(source.isPlaying()) << "no clip, nothing plays";
+    EXPECT_NE(lua.errorOf("c.clip = 5"), "<no error>");
+    EXPECT_EQ(lua.errorOf("c.isPlaying = true"),
+              "variable 'isPlaying' of AudioSource is read-only");
+}
+
+// The engine kinds that game scripts name, in a VM prepared as the host
+// prepares one.
+TEST_F(DeclaredTypesTest, TheEngineKindsScriptsUseAreThere) {
+    lua.vm.setScriptReader(
+        platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
+    ASSERT_TRUE(platform::startPrelude(lua.vm).ok());
+    for (const char* kind : {"Light",
+                             "Physics",
+                             "Resolution",
+                             "SleepTimeout",
+                             "Input",
+                             "KeyCode",
+                             "QualitySettings",
+                             "Resources",
+                             "Random",
+                             "Rect",
+                             "LogType",
+                             "Caching",
+                             "RuntimePlatform",
+                             "NetworkReachability",
+                             "SystemLanguage",
+                             "SystemInfo",
+                             "ScriptableObject",
+                             "UI.BaseMeshEffect",
+                             "UI.Shadow",
+                             "UI.Outline"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(lua.value(std::string("type(Engine.") + kind + ")"), "table");
+    }
+    EXPECT_EQ(lua.value("type(Tween.RotateMode)"), "table");
+}
+
+// Nothing is simulated: the gravity is kept for the scripts that set it.
+TEST_F(DeclaredTypesTest, PhysicsKeepsAFiniteGravity) {
+    lua.vm.setScriptReader(
+        platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
+    ASSERT_TRUE(platform::startPrelude(lua.vm).ok());
+    const platform::Vec3 saved = platform::PhysicsSettings::shared().gravity;
+    EXPECT_EQ(lua.value("Engine.Physics.gravity"), "(0, -9.81, 0)");
+    lua.run("Engine.Physics.gravity = Engine.Vector3.New(0, -1, 0)");
+    EXPECT_EQ(platform::PhysicsSettings::shared().gravity, (platform::Vec3{0, -1, 0}));
+    for (const char* refused : {"Engine.Vector3.New(0/0, 0, 0)", "Engine.Vector3.New(0, 1/0, 0)"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(lua.errorOf(std::string("Engine.Physics.gravity = ") + refused),
+                  "Engine.Physics.gravity expects finite numbers");
+    }
+    EXPECT_NE(lua.errorOf("Engine.Physics.gravity = 5"), "<no error>");
+    EXPECT_EQ(platform::PhysicsSettings::shared().gravity, (platform::Vec3{0, -1, 0}));
+    platform::PhysicsSettings::shared().gravity = saved;
+}
 
 TEST_F(DeclaredTypesTest, EngineEventsCallTheirListenersWithTheirOneValue) {
     CapturingLogSink log;

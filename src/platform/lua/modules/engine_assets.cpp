@@ -1,4 +1,7 @@
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -7,34 +10,26 @@
 #include "platform/bundle/asset.h"
 #include "platform/bundle/asset_bundle.h"
 #include "platform/bundle/bundle_manifest.h"
+#include "platform/fs/resources.h"
 #include "platform/json/json_limits.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/modules/asset_type_value.h"
 #include "platform/lua/modules/engine_module_parts.h"
+#include "platform/lua/modules/value_types.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_template.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
 
-// A sprite's rectangle as a plain table {x, y, width, height}.
+// A sprite's rectangle as an Engine.Rect.
 template <>
 struct LuaValue<SpriteAsset::Rect> {
-    static void rawPush(lua_State* L, const SpriteAsset::Rect& rect) {
-        lua_createtable(L, 0, 4);
-        setNumber(L, "x", rect.x);
-        setNumber(L, "y", rect.y);
-        setNumber(L, "width", rect.width);
-        setNumber(L, "height", rect.height);
+    static void rawPush(lua_State* L, const SpriteAsset::Rect& r) {
+        LuaValue<Rect>::rawPush(L, Rect{r.x, r.y, r.width, r.height});
     }
     static int push(lua_State* L, const SpriteAsset::Rect& rect) {
         return detail::pushProtected(L, rect);
-    }
-
-private:
-    static void setNumber(lua_State* L, const char* name, float value) {
-        lua_pushnumber(L, static_cast<lua_Number>(value));
-        lua_setfield(L, -2, name);
     }
 };
 
@@ -174,11 +169,51 @@ void registerAssetBundle(ClassRegistry& registry) {
         .toText([](AssetBundle& b) { return b.name(); });
 }
 
+// The built-in resources that one VM's scripts loaded, each made once and
+// kept as long as the VM. They are texts, so only the text type (or any type)
+// finds one.
+class BuiltinResources {
+public:
+    TextAsset* load(const std::string& name, AssetType type) {
+        if (type != AssetType::Text && type != AssetType::Any)
+            return nullptr;
+        if (auto found = loaded_.find(name); found != loaded_.end())
+            return found->second.get();
+        std::optional<std::string> text = Resources::loadText(name);
+        if (!text)
+            return nullptr;
+        auto asset = std::make_unique<TextAsset>(name + ".txt", Bytes(text->begin(), text->end()));
+        return loaded_.emplace(name, std::move(asset)).first->second.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<TextAsset>> loaded_;
+};
+
+void registerResources(ClassRegistry& registry) {
+    auto resources = std::make_shared<BuiltinResources>();
+    LibraryBinder(registry, "Engine.Resources")
+        .function("Load", overloads(
+                              [resources](const std::string& name) {
+                                  return resources->load(name, AssetType::Any);
+                              },
+                              [resources](const std::string& name, AssetType type) {
+                                  return resources->load(name, type);
+                              }))
+        // Nothing to unload: built-in resources stay while the VM lives.
+        .function("UnloadUnusedAssets", [] {});
+}
+
+// No asset of this kind exists here; the class table is for scripts that name it.
+struct ScriptableObjectClass {};
+
 }  // namespace
 
 void registerEngineAssets(ClassRegistry& registry) {
     registerAssetClasses(registry);
     registerAssetBundle(registry);
+    registerResources(registry);
+    ClassBinder<ScriptableObjectClass>(registry, "Engine.ScriptableObject");
 }
 
 }  // namespace keel::platform

@@ -20,8 +20,11 @@ void registerEngineModule(LuaVm& vm) {
     ClassRegistry& registry = vm.classes();
     registerEngineScene(registry);
     registerEngineRuntime(registry);
+    registerEngineDevice(registry);
+    registerEngineInput(registry);
     registerEngineAssets(registry);
     registerFxModule(registry);
+    registerEngineLight(registry);
     registerEngineUi(registry);
 }
 

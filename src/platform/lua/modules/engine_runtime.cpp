@@ -1,13 +1,20 @@
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/device/device.h"
 #include "platform/fs/app_folders.h"
 #include "platform/log/log.h"
 #include "platform/lua/lua_class.h"
+#include "platform/lua/lua_enum.h"
 #include "platform/lua/modules/engine_module_parts.h"
 #include "platform/prefs/preferences.h"
+#include "platform/random/random.h"
 #include "platform/scene/world.h"
 
 namespace keel::platform {
@@ -17,6 +24,63 @@ namespace {
 struct TimeStatics {};
 struct ApplicationStatics {};
 struct ScreenStatics {};
+struct RandomStatics {};
+
+// What Application tells of the platform it runs on.
+// The platform layer stands in for a desktop player on Linux; a phone would
+// say Android.
+enum class RuntimePlatform { Android, LinuxPlayer };
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork
+};
+enum class LogType { Error, Assert, Warning, Log, Exception };
+
+// The languages a device may be set to; the device model names one.
+// clang-format off
+constexpr const char* kLanguages[] = {
+    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
+    "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek",
+    "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian",
+    "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
+    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese",
+    "ChineseSimplified", "ChineseTraditional", "Unknown"};
+// clang-format on
+constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
+enum class SystemLanguage : int {};
+
+// The language the device model names; Unknown for a name not in the list.
+SystemLanguage languageOf(const std::string& name) {
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (name == kLanguages[i])
+            return static_cast<SystemLanguage>(i);
+    }
+    return static_cast<SystemLanguage>(kLanguageCount - 1);
+}
+
+struct ApplicationEnums {
+    std::shared_ptr<const EnumValues<RuntimePlatform>> platforms;
+    std::shared_ptr<const EnumValues<NetworkReachability>> reachability;
+    std::shared_ptr<const EnumValues<SystemLanguage>> languages;
+};
+
+ApplicationEnums registerApplicationEnums(ClassRegistry& registry) {
+    ApplicationEnums enums;
+    enums.platforms = registerEnum<RuntimePlatform>(
+        registry, "Engine.RuntimePlatform",
+        {{RuntimePlatform::Android, "Android"}, {RuntimePlatform::LinuxPlayer, "LinuxPlayer"}});
+    enums.reachability = registerEnum<NetworkReachability>(
+        registry, "Engine.NetworkReachability",
+        {{NetworkReachability::NotReachable, "NotReachable"},
+         {NetworkReachability::ReachableViaCarrierDataNetwork, "ReachableViaCarrierDataNetwork"},
+         {NetworkReachability::ReachableViaLocalAreaNetwork, "ReachableViaLocalAreaNetwork"}});
+    std::vector<std::pair<SystemLanguage, const char*>> languages;
+    for (int i = 0; i < kLanguageCount; ++i)
+        languages.emplace_back(static_cast<SystemLanguage>(i), kLanguages[i]);
+    enums.languages = registerEnum(registry, "Engine.SystemLanguage", languages);
+    return enums;
+}
 
 FrameClock& clock() {
     return currentWorld().clock();
@@ -68,14 +132,25 @@ void registerTime(ClassRegistry& registry) {
             "timeScale", [] { return clock().timeScale; }, &setTimeScale);
 }
 
+// The platform layer stands in for a desktop player on Linux, reached over
+// the local network; the language is the device model's.
 void registerApplication(ClassRegistry& registry) {
+    const ApplicationEnums enums = registerApplicationEnums(registry);
     ClassBinder<ApplicationStatics>(registry, "Engine.Application")
         .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); }, &quit))
         .staticReadOnly("version", [] { return Device::current().appVersion; })
         .staticReadOnly("persistentFolder", [] { return AppFolders::current().persistent; })
         .staticReadOnly("packagedFolder", [] { return AppFolders::current().packaged; })
         .staticReadOnly("dataFolder", [] { return AppFolders::current().data; })
-        .staticReadOnly("platform", [] { return std::string("Linux"); });
+        .staticReadOnly("platform",
+                        [p = enums.platforms] { return p->of(RuntimePlatform::LinuxPlayer); })
+        .staticReadOnly("internetReachability",
+                        [r = enums.reachability] {
+                            return r->of(NetworkReachability::ReachableViaLocalAreaNetwork);
+                        })
+        .staticReadOnly("systemLanguage", [l = enums.languages] {
+            return l->of(languageOf(Device::current().systemLanguage));
+        });
 }
 
 void registerScreen(ClassRegistry& registry) {
@@ -83,6 +158,12 @@ void registerScreen(ClassRegistry& registry) {
         .staticReadOnly("width", [] { return Device::current().screenWidth; })
         .staticReadOnly("height", [] { return Device::current().screenHeight; })
         .staticReadOnly("dpi", [] { return Device::current().dpi; })
+        .staticReadOnly("currentResolution",
+                        [] { return std::make_shared<Resolution>(currentResolution()); })
+        // A phone has one resolution: the display's.
+        .staticReadOnly(
+            "resolutions",
+            [] { return std::vector{std::make_shared<Resolution>(currentResolution())}; })
         .staticVariable(
             "sleepTimeout", [] { return Device::current().sleepTimeout; },
             [](int timeout) { Device::current().sleepTimeout = timeout; });
@@ -117,6 +198,41 @@ void registerDebug(ClassRegistry& registry) {
         .function("LogError", [](LuaAny value) { logError(logText(value)); });
 }
 
+// Engine.LogType names the kinds of log message; the engine log itself has
+// info and error lines only, and nothing takes a LogType yet.
+void registerLogType(ClassRegistry& registry) {
+    registerEnum<LogType>(registry, "Engine.LogType",
+                          {{LogType::Error, "Error"},
+                           {LogType::Assert, "Assert"},
+                           {LogType::Warning, "Warning"},
+                           {LogType::Log, "Log"},
+                           {LogType::Exception, "Exception"}});
+}
+
+// Range with two whole numbers: an integer from min up to but not including
+// max (min when the range is empty); otherwise a number from min up to max.
+// The integer form must come first: every whole number is a number too.
+bool isWhole(double value) {
+    return std::isfinite(value) && value == std::trunc(value);
+}
+
+double randomRange(double min, double max) {
+    if (!std::isfinite(min) || !std::isfinite(max))
+        throw LuaError("Engine.Random.Range expects finite numbers, got " + numberText(min) +
+                       " and " + numberText(max));
+    if (isWhole(min) && isWhole(max))
+        return Random::shared().range(toInt32(min), toInt32(max));
+    return Random::shared().range(static_cast<float>(min), static_cast<float>(max));
+}
+
+void registerRandom(ClassRegistry& registry) {
+    ClassBinder<RandomStatics>(registry, "Engine.Random")
+        .staticFunction<&randomRange>("Range")
+        .staticFunction("InitState",
+                        [](int seed) { Random::shared().seed(static_cast<std::uint32_t>(seed)); })
+        .staticReadOnly("value", [] { return Random::shared().value(); });
+}
+
 void registerPreferences(ClassRegistry& registry) {
     LibraryBinder(registry, "Engine.Preferences")
         .function(
@@ -140,7 +256,9 @@ void registerEngineRuntime(ClassRegistry& registry) {
     registerApplication(registry);
     registerScreen(registry);
     registerDebug(registry);
+    registerLogType(registry);
     registerPreferences(registry);
+    registerRandom(registry);
 }
 
 }  // namespace keel::platform

@@ -1,6 +1,7 @@
 #include "platform/lua/modules/engine_ui.h"
 
 #include <any>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,29 +20,11 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/image.h"
 #include "platform/ui/mask.h"
+#include "platform/ui/mesh_effects.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_raycast.h"
 
 namespace keel::platform {
-
-// A rectangle as a plain table {x, y, width, height}.
-template <>
-struct LuaValue<Rect> {
-    static void rawPush(lua_State* L, const Rect& r) {
-        lua_createtable(L, 0, 4);
-        set(L, "x", r.x);
-        set(L, "y", r.y);
-        set(L, "width", r.width);
-        set(L, "height", r.height);
-    }
-    static int push(lua_State* L, const Rect& r) { return detail::pushProtected(L, r); }
-
-private:
-    static void set(lua_State* L, const char* name, float v) {
-        lua_pushnumber(L, static_cast<lua_Number>(v));
-        lua_setfield(L, -2, name);
-    }
-};
 
 namespace {
 
@@ -372,6 +355,31 @@ void registerControls(ClassRegistry& registry) {
     eventVariable(input, "onEndEdit", &InputField::onEndEdit);
 }
 
+// ---- mesh effects ---------------------------------------------------------------
+
+void setEffectDistance(Shadow& shadow, Vec2 distance) {
+    if (!std::isfinite(distance.x) || !std::isfinite(distance.y))
+        throw LuaError("Engine.UI.Shadow.effectDistance expects finite numbers");
+    shadow.setEffectDistance(distance);
+}
+
+void registerMeshEffects(ClassRegistry& registry) {
+    ClassBinder<BaseMeshEffect>(registry, "Engine.UI.BaseMeshEffect")
+        .base<Component>()
+        .readOnly("graphic", [](BaseMeshEffect& e) { return e.graphic(); });
+    ClassBinder<Shadow>(registry, "Engine.UI.Shadow")
+        .base<BaseMeshEffect>()
+        .variable(
+            "effectColor", [](Shadow& s) { return s.effectColor(); },
+            [](Shadow& s, Color c) { s.setEffectColor(c); })
+        .variable(
+            "effectDistance", [](Shadow& s) { return s.effectDistance(); }, &setEffectDistance)
+        .variable(
+            "useGraphicAlpha", [](Shadow& s) { return s.useGraphicAlpha(); },
+            [](Shadow& s, bool use) { s.setUseGraphicAlpha(use); });
+    ClassBinder<Outline>(registry, "Engine.UI.Outline").base<Shadow>();
+}
+
 }  // namespace
 
 void registerUiBaseClasses(ClassRegistry& registry) {
@@ -398,6 +406,7 @@ void registerEngineUi(ClassRegistry& registry) {
     registerEventSystems(registry);
     registerRects(registry);
     registerGraphics(registry);
+    registerMeshEffects(registry);
     registerControls(registry);
 }
 

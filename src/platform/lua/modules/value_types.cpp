@@ -1,5 +1,7 @@
 #include "platform/lua/modules/value_types.h"
 
+#include <iterator>
+
 #include "platform/lua/lua_vm.h"
 
 namespace keel::platform::detail {
@@ -14,10 +16,11 @@ constexpr ValueTypeInfo kValueTypes[] = {
     {"newVector2", "Engine.Vector2"},
     {"newVector3", "Engine.Vector3"},
     {"newColor", "Engine.Color"},
+    {"newRect", "Engine.Rect"},
 };
 
 // Registry keys (by address) of the constructors once looked up.
-char constructorKeys[3];
+char constructorKeys[std::size(kValueTypes)];
 
 int absoluteIndex(lua_State* L, int index) {
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Vectors and colours cross between C++ and Lua by value. In: any table with
-// numeric fields x, y (Vec2), x, y, z (Vec3) or r, g, b and an optional a
-// (Color, a = 1 when absent), read raw. Out: a new Engine.Vector2,
-// Engine.Vector3 or Engine.Color made by the constructors that the value-type
-// prelude (prelude/keel_values.lua) defines.
+// Vectors, colours and rectangles cross between C++ and Lua by value. In: any
+// table with numeric fields x, y (Vec2), x, y, z (Vec3), r, g, b and an
+// optional a (Color, a = 1 when absent) or x, y, width, height (Rect), read
+// raw. Out: a new Engine.Vector2, Engine.Vector3, Engine.Color or Engine.Rect
+// made by the constructors that the value-type prelude
+// (prelude/keel_values.lua) defines.
 //
 // Order in a VM: the module registration runs before the prelude, so nothing
 // here looks a constructor up at registration. The prelude adds its
@@ -17,12 +18,13 @@
 
 #include "platform/lua/lua_value.h"
 #include "platform/scene/math.h"
+#include "platform/ui/rect_transform.h"
 
 namespace keel::platform {
 
 namespace detail {
 
-enum class ValueType { Vector2, Vector3, Color };
+enum class ValueType { Vector2, Vector3, Color, Rect };
 
 // Reads the named numeric fields of the table at index into out, raw (no
 // metamethods). False when the value is no table or a field is no number.
@@ -121,6 +123,33 @@ private:
             return false;
         c = {v[0], v[1], v[2], alpha};
         return true;
+    }
+};
+
+template <>
+struct LuaValue<Rect> {
+    using Stored = Rect;
+    static bool is(lua_State* L, int i) {
+        float v[4];
+        return read(L, i, v);
+    }
+    static Rect get(lua_State* L, int i, const CallSite& site) {
+        float v[4];
+        if (!read(L, i, v))
+            site.badArgument(L, i, "Rect");
+        return {v[0], v[1], v[2], v[3]};
+    }
+    static Rect pass(Rect value) { return value; }
+    static void rawPush(lua_State* L, const Rect& value) {
+        const float v[4] = {value.x, value.y, value.width, value.height};
+        detail::rawPushValueType(L, detail::ValueType::Rect, v, 4);
+    }
+    static int push(lua_State* L, const Rect& value) { return detail::pushProtected(L, value); }
+
+private:
+    static bool read(lua_State* L, int i, float* v) {
+        static constexpr const char* kNames[] = {"x", "y", "width", "height"};
+        return detail::readNumberFields(L, i, kNames, 4, v);
     }
 };
 

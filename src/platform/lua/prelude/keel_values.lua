@@ -1,14 +1,20 @@
--- The value types of the Engine module: Engine.Vector2, Engine.Vector3 and
--- Engine.Color, plain tables that share one metatable per type.
+-- The value types of the Engine module: Engine.Vector2, Engine.Vector3,
+-- Engine.Color and Engine.Rect, plain tables that share one metatable per type.
 --
 --   Engine.Vector3.New(x, y[, z])     a missing number is 0
 --   Engine.Vector2.New(x, y)
 --   Engine.Color.New(r, g, b[, a])    a missing a is 1, other missing numbers 0
---   v.x, v.y, v.z / c.r, c.g, c.b, c.a   plain fields
---   a + b, a - b, v * n, n * v        new values of the same type
+--   Engine.Rect.New(x, y, w, h)       the corner with the smallest coordinates
+--                                     and the size; missing numbers are 0
+--   v.x, v.y, v.z / c.r, c.g, c.b, c.a / r.x, r.y, r.width, r.height   plain fields
+--   a + b, a - b, v * n, n * v        new values of the same type (not rects)
 --   a == b                            every field equal
 --   tostring(v)                       "(1, 2, 3)"
 --   v.magnitude                       the length of a vector
+--   r.xMin, r.yMin, r.xMax, r.yMax    a rect's edges; r.center and r.size are
+--                                     Vector2 values
+--   r:Contains(point)                 whether a vector's x and y lie inside:
+--                                     the lower edges are, the upper ones not
 --   Engine.Vector3.zero, .one         a new value each time it is read
 --
 -- The host runs this chunk right after the binding layer's prelude with the
@@ -141,7 +147,7 @@ local function defineValueType(name, fields, make, defaults)
   return T, properties, statics
 end
 
-local Vector2, Vector3, Color -- the types' tables, set below
+local Vector2, Vector3, Color, Rect -- the types' tables, set below
 
 local function newVector2(x, y)
   return setmetatable({ x = x, y = y }, Vector2)
@@ -152,12 +158,18 @@ end
 local function newColor(r, g, b, a)
   return setmetatable({ r = r, g = g, b = b, a = a }, Color)
 end
+local function newRect(x, y, width, height)
+  return setmetatable({ x = x, y = y, width = width, height = height }, Rect)
+end
 
 local vector2Properties, vector2Statics, vector3Properties, vector3Statics
 Vector2, vector2Properties, vector2Statics = defineValueType("Vector2", { "x", "y" }, newVector2, { 0, 0 })
 Vector3, vector3Properties, vector3Statics =
   defineValueType("Vector3", { "x", "y", "z" }, newVector3, { 0, 0, 0 })
 Color = defineValueType("Color", { "r", "g", "b", "a" }, newColor, { 0, 0, 0, 1 })
+local rectProperties
+Rect, rectProperties = defineValueType("Rect", { "x", "y", "width", "height" }, newRect, { 0, 0, 0, 0 })
+Rect.__add, Rect.__sub, Rect.__mul = nil, nil, nil
 
 vector2Properties.magnitude = function(v)
   return sqrt(v.x * v.x + v.y * v.y)
@@ -179,6 +191,35 @@ vector3Statics.one = function()
   return newVector3(1, 1, 1)
 end
 
+rectProperties.xMin = function(r)
+  return r.x
+end
+rectProperties.yMin = function(r)
+  return r.y
+end
+rectProperties.xMax = function(r)
+  return r.x + r.width
+end
+rectProperties.yMax = function(r)
+  return r.y + r.height
+end
+rectProperties.center = function(r)
+  return newVector2(r.x + r.width / 2, r.y + r.height / 2)
+end
+rectProperties.size = function(r)
+  return newVector2(r.width, r.height)
+end
+function Rect.Contains(r, point)
+  if getmetatable(r) ~= Rect then
+    error("Rect.Contains expects a Rect (use r:Contains(point))", 2)
+  end
+  if type(point) ~= "table" or type(point.x) ~= "number" or type(point.y) ~= "number" then
+    error("Rect.Contains expects a vector with numbers x and y", 2)
+  end
+  return point.x >= r.x and point.x < r.x + r.width and point.y >= r.y and point.y < r.y + r.height
+end
+
 native.newVector2 = newVector2
 native.newVector3 = newVector3
 native.newColor = newColor
+native.newRect = newRect

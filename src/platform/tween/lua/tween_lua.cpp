@@ -70,18 +70,7 @@ using namespace tween_lua;
 
 // ---- enumerations ---------------------------------------------------------------
 
-// The class table of an enumeration, one static per value; each value is one
-// object for the VM's life, so values compare equal, also raw.
-template <class E>
-void registerEnum(ClassRegistry& registry, const char* path,
-                  const std::vector<std::pair<E, const char*>>& values) {
-    ClassBinder<EnumValue<E>> binder(registry, path);
-    binder.toText([](const EnumValue<E>& v) { return std::string(v.name); });
-    for (const auto& [value, name] : values) {
-        auto object = std::make_shared<EnumValue<E>>(EnumValue<E>{value, name});
-        binder.staticReadOnly(name, [object] { return object; });
-    }
-}
+enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
 
 void registerEnums(ClassRegistry& registry) {
     std::vector<std::pair<Ease, const char*>> eases;
@@ -99,6 +88,13 @@ void registerEnums(ClassRegistry& registry) {
                             {PathMode::Full3D, "Full3D"},
                             {PathMode::TopDown2D, "TopDown2D"},
                             {PathMode::Sidescroller2D, "Sidescroller2D"}});
+    // The tween engine has no rotation tweens, so nothing takes these yet;
+    // scripts can name and pass them.
+    registerEnum<RotateMode>(registry, "Tween.RotateMode",
+                             {{RotateMode::Fast, "Fast"},
+                              {RotateMode::FastBeyond360, "FastBeyond360"},
+                              {RotateMode::WorldAxisAdd, "WorldAxisAdd"},
+                              {RotateMode::LocalAxisAdd, "LocalAxisAdd"}});
 }
 
 // ---- the conversions ------------------------------------------------------------------

@@ -23,8 +23,10 @@ class LuaVm;
 //                       returning the tween for chaining
 //   Tween.Tweener, Tween.Sequence (Append, Join, Insert, ...),
 //   Tween.Core.PathTweener (SetLookAhead)
-//   Tween.Ease, Tween.LoopType, Tween.PathType, Tween.PathMode
-//                       enumerations (values such as Tween.Ease.OutQuad)
+//   Tween.Ease, Tween.LoopType, Tween.PathType, Tween.PathMode,
+//   Tween.RotateMode    enumerations (values such as Tween.Ease.OutQuad);
+//                       no member takes a rotate mode: there are no
+//                       rotation tweens
 //   Tween.Callback, Tween.FloatGetter, Tween.FloatSetter, Tween.TextGetter,
 //   Tween.TextSetter    turn Lua functions into tween callbacks, getters and
 //                       setters; wherever one is expected a plain Lua

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/lua/lua_class.h"
+#include "platform/lua/lua_enum.h"
 #include "platform/tween/lua/tween_lua.h"
 #include "platform/tween/tween_engine.h"
 
@@ -74,11 +75,6 @@ namespace tween_lua {
 
 using Kind = CallSite::Kind;
 
-template <class E>
-struct EnumValue {
-    E value;
-    const char* name;
-};
 using EaseValue = EnumValue<Ease>;
 using LoopTypeValue = EnumValue<LoopType>;
 using PathTypeValue = EnumValue<PathType>;
