@@ -1,19 +1,22 @@
 // What the game-server connection costs, as ratios measured in one run:
 //  - NetCrypto against a plain byte-by-byte XOR loop over the same buffer;
 //  - NetHead encodes and decodes per second;
-//  - messages per second of 64-byte and 4 KiB frames through NetTCPClient
-//    (LuaNet with a Lua OnHandle that cuts frames with NetHead) on loopback,
-//    against a plain C++ receive loop that cuts the same frames from the same
-//    kind of socket pair, with C++ and Lua allocations per message counted.
+//  - messages per second of 64-byte, 4 KiB and 64 KiB frames through
+//    NetTCPClient (LuaNet with a Lua OnHandle that cuts frames with NetHead)
+//    on loopback, against a plain C++ receive loop that cuts the same frames
+//    from the same kind of socket pair, with C++ and Lua allocations per
+//    message counted.
 //
-// Every pair runs several rounds, alternating; the fastest round of each side
-// is kept and the ratios are printed at the end.
+// Every pair runs several rounds, its two sides alternating (which side goes
+// first alternates too); each round gives one ratio, and the end prints every
+// round's ratio with the median and the p25..p75 spread.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -58,23 +61,17 @@ namespace {
 using namespace keel;
 using platform::ByteArray;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 // ---- scrambler and header ------------------------------------------------------
 
 constexpr std::size_t kCryptoBytes = 4096;
 
-#if defined(__clang__)
-#define KEEL_NO_VECTORIZE
-#else
-#define KEEL_NO_VECTORIZE __attribute__((optimize("no-tree-vectorize")))
-#endif
-
-// The baseline: each byte XOR-ed with a key byte, one at a time.
-KEEL_NO_VECTORIZE void plainXor(std::uint8_t* data, std::size_t size, const NetCrypto::Key& key) {
-#if defined(__clang__)
-#pragma clang loop vectorize(disable) interleave(disable)
-#endif
+// The baseline: each byte XOR-ed with a key byte, written byte by byte and
+// built as the compiler builds it (vectorised where it can). The scrambler's
+// key byte depends on the byte before, so it cannot be; the ratio says what
+// that chain costs.
+void plainXor(std::uint8_t* data, std::size_t size, const NetCrypto::Key& key) {
     for (std::size_t i = 0; i < size; ++i)
         data[i] ^= key[i & 15];
 }
@@ -214,7 +211,10 @@ private:
     std::thread writer_;
 };
 
-constexpr std::int64_t kFramesPerIteration = 20000;
+// Frames per timed iteration: enough that one iteration spans many ticks.
+std::int64_t framesPerIteration(std::int64_t bodySize) {
+    return bodySize >= 65536 ? 4000 : 20000;
+}
 
 // The game's handler: whole frames cut with NetHead, counted.
 const char* const kHandlerScript = R"(
@@ -238,8 +238,10 @@ end
 )";
 
 void reportPerMessage(benchmark::State& state, std::uint64_t cppAllocations, double luaKilobytes) {
-    const double messages = static_cast<double>(state.iterations() * kFramesPerIteration);
+    const std::int64_t perIteration = framesPerIteration(state.range(0));
+    const double messages = static_cast<double>(state.iterations() * perIteration);
     state.counters["rate"] = benchmark::Counter(messages, benchmark::Counter::kIsRate);
+    state.counters["frames_per_iter"] = static_cast<double>(perIteration);
     state.counters["allocs_per_msg"] = static_cast<double>(cppAllocations) / messages;
     state.counters["lua_bytes_per_msg"] = luaKilobytes * 1024.0 / messages;
 }
@@ -276,8 +278,9 @@ void framesThroughClient(benchmark::State& state) {
     const int luaBefore = lua_gc(L, LUA_GCCOUNT, 0);
     const std::uint64_t allocationsBefore = allocations.load();
     std::int64_t target = framesSoFar();
+    const std::int64_t perIteration = framesPerIteration(state.range(0));
     for (auto _ : state) {
-        target += kFramesPerIteration;
+        target += perIteration;
         while (framesSoFar() < target && client->connected())
             client->tick();
     }
@@ -314,8 +317,9 @@ void framesThroughPlainLoop(benchmark::State& state) {
     std::int64_t frames = 0;
     const std::uint64_t allocationsBefore = allocations.load();
     std::int64_t target = 0;
+    const std::int64_t perIteration = framesPerIteration(state.range(0));
     for (auto _ : state) {
-        target += kFramesPerIteration;
+        target += perIteration;
         bool open = true;
         while (open && frames < target) {
             const ssize_t n = ::recv(fd, buffer.data() + fill, buffer.size() - fill, MSG_DONTWAIT);
@@ -358,6 +362,18 @@ void framesThroughPlainLoop(benchmark::State& state) {
 
 // ---- ratios ---------------------------------------------------------------------
 
+constexpr const char* kFrameSizes[] = {"64", "4096", "65536"};
+
+// The value at fraction q of the sorted values, interpolated between neighbours.
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double position = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(position);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    const double fraction = position - static_cast<double>(below);
+    return values[below] + (values[above] - values[below]) * fraction;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -365,50 +381,57 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find("/round:"));
+            const std::string full = run.benchmark_name();
+            const std::size_t roundAt = full.find("/round:");
+            if (roundAt == std::string::npos)
+                continue;
+            const std::string name = full.substr(0, roundAt);
+            const int round = std::atoi(full.c_str() + roundAt + 7);
             const auto rate = run.counters.find("rate");
             if (rate == run.counters.end())
                 continue;
-            double& best = best_[name];
-            best = std::max(best, static_cast<double>(rate->second));
-            if (name.rfind("frames/", 0) == 0) {
+            rates_[name][round] = rate->second;
+            if (auto frames = run.counters.find("frames_per_iter"); frames != run.counters.end()) {
                 // Messages per second of the receiving thread's CPU time.
                 const double cpuSeconds = run.GetAdjustedCPUTime() / 1000.0;  // ms per iteration
-                double& cpu = bestCpu_[name];
-                cpu = std::max(cpu, static_cast<double>(kFramesPerIteration) / cpuSeconds);
+                cpuRates_[name][round] = frames->second / cpuSeconds;
             }
             if (auto allocs = run.counters.find("allocs_per_msg"); allocs != run.counters.end())
-                allocs_[name] = allocs->second;
+                allocs_[name] = std::max(allocs_[name], static_cast<double>(allocs->second));
             if (auto lua = run.counters.find("lua_bytes_per_msg"); lua != run.counters.end())
-                luaBytes_[name] = lua->second;
+                luaBytes_[name] = std::max(luaBytes_[name], static_cast<double>(lua->second));
         }
     }
 
     void printRatios() const {
-        std::printf("\n%-34s %16s %16s %8s\n", "pair", "measured /s", "baseline /s", "ratio");
-        ratio("NetCrypto bytes vs plain XOR", "crypto/NetCrypto", "crypto/plain_xor");
-        for (const char* size : {"64", "4096"}) {
-            ratio(std::string("frames of ") + size + " B: client vs plain",
-                  std::string("frames/client/") + size, std::string("frames/plain/") + size);
+        std::printf(
+            "\nper-round ratios (measured / baseline, rounds in order), median, p25..p75\n");
+        ratios("NetCrypto bytes vs plain XOR", rates_, "crypto/NetCrypto", "crypto/plain_xor");
+        for (const char* size : kFrameSizes) {
+            ratios(std::string("frames of ") + size + " B, wall", rates_,
+                   std::string("frames/client/") + size, std::string("frames/plain/") + size);
         }
-        std::printf("\n%-34s %16s %16s %8s\n", "per receiver CPU second", "client /s", "plain /s",
-                    "ratio");
-        for (const char* size : {"64", "4096"}) {
-            const auto a = bestCpu_.find(std::string("frames/client/") + size);
-            const auto b = bestCpu_.find(std::string("frames/plain/") + size);
-            if (a != bestCpu_.end() && b != bestCpu_.end()) {
-                std::printf("%-34s %16.0f %16.0f %7.2fx\n",
-                            (std::string("frames of ") + size + " B").c_str(), a->second, b->second,
-                            a->second / b->second);
+        for (const char* size : kFrameSizes) {
+            ratios(std::string("frames of ") + size + " B, receiver CPU", cpuRates_,
+                   std::string("frames/client/") + size, std::string("frames/plain/") + size);
+        }
+        std::printf("\n%-34s %16s\n", "per second", "median");
+        for (const char* name : {"head/encode", "head/decode"}) {
+            if (auto found = rates_.find(name); found != rates_.end())
+                std::printf("%-34s %16.0f\n", name, quantile(valuesOf(found->second), 0.5));
+        }
+        std::printf("\n%-34s %16s %16s\n", "messages per second (median)", "client", "plain");
+        for (const char* size : kFrameSizes) {
+            const auto a = rates_.find(std::string("frames/client/") + size);
+            const auto b = rates_.find(std::string("frames/plain/") + size);
+            if (a != rates_.end() && b != rates_.end()) {
+                std::printf("%-34s %16.0f %16.0f\n",
+                            (std::string("frames of ") + size + " B").c_str(),
+                            quantile(valuesOf(a->second), 0.5), quantile(valuesOf(b->second), 0.5));
             }
         }
-        std::printf("\n%-34s %16s\n", "per second", "best");
-        for (const char* name : {"head/encode", "head/decode"}) {
-            if (auto found = best_.find(name); found != best_.end())
-                std::printf("%-34s %16.0f\n", name, found->second);
-        }
-        std::printf("\n%-34s %16s %18s\n", "receive path", "C++ allocs/msg", "Lua bytes/msg");
+        std::printf("\n%-34s %16s %18s\n", "receive path (worst round)", "C++ allocs/msg",
+                    "Lua bytes/msg");
         for (const auto& [name, allocs] : allocs_) {
             const auto lua = luaBytes_.find(name);
             std::printf("%-34s %16.4f %18.4f\n", name.c_str(), allocs,
@@ -417,18 +440,40 @@ public:
     }
 
 private:
-    void ratio(const std::string& label, const std::string& measured,
-               const std::string& baseline) const {
-        const auto a = best_.find(measured);
-        const auto b = best_.find(baseline);
-        if (a == best_.end() || b == best_.end())
-            return;
-        std::printf("%-34s %16.0f %16.0f %7.2fx\n", label.c_str(), a->second, b->second,
-                    a->second / b->second);
+    using PerRound = std::map<int, double>;
+
+    static std::vector<double> valuesOf(const PerRound& rounds) {
+        std::vector<double> values;
+        for (const auto& [round, value] : rounds)
+            values.push_back(value);
+        return values;
     }
 
-    std::map<std::string, double> best_;
-    std::map<std::string, double> bestCpu_;
+    static void ratios(const std::string& label, const std::map<std::string, PerRound>& rates,
+                       const std::string& measured, const std::string& baseline) {
+        const auto a = rates.find(measured);
+        const auto b = rates.find(baseline);
+        if (a == rates.end() || b == rates.end())
+            return;
+        std::vector<double> perRound;
+        std::string text;
+        for (const auto& [round, value] : a->second) {
+            const auto other = b->second.find(round);
+            if (other == b->second.end() || other->second <= 0)
+                continue;
+            perRound.push_back(value / other->second);
+            char cell[16];
+            std::snprintf(cell, sizeof cell, " %.2f", perRound.back());
+            text += cell;
+        }
+        if (perRound.empty())
+            return;
+        std::printf("%-34s%s | median %.2fx, p25..p75 %.2f..%.2f\n", label.c_str(), text.c_str(),
+                    quantile(perRound, 0.5), quantile(perRound, 0.25), quantile(perRound, 0.75));
+    }
+
+    std::map<std::string, PerRound> rates_;
+    std::map<std::string, PerRound> cpuRates_;
     std::map<std::string, double> allocs_;
     std::map<std::string, double> luaBytes_;
 };
@@ -436,22 +481,31 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int round = 1; round <= kRounds; ++round) {
+    using Fn = void (*)(benchmark::State&);
+    // Registers a pair in this round's order: odd rounds measured side first.
+    const auto pair = [](int round, const std::string& measured, Fn measuredFn,
+                         const std::string& baseline, Fn baselineFn, int size) {
         const std::string suffix = "/round:" + std::to_string(round);
-        benchmark::RegisterBenchmark(("crypto/NetCrypto" + suffix).c_str(), cryptoNetCrypto);
-        benchmark::RegisterBenchmark(("crypto/plain_xor" + suffix).c_str(), cryptoPlainLoop);
-        benchmark::RegisterBenchmark(("head/encode" + suffix).c_str(), headEncode);
-        benchmark::RegisterBenchmark(("head/decode" + suffix).c_str(), headDecode);
-        for (const int size : {64, 4096}) {
-            const std::string tail = "/" + std::to_string(size) + suffix;
-            benchmark::RegisterBenchmark(("frames/client" + tail).c_str(), framesThroughClient)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("frames/plain" + tail).c_str(), framesThroughPlainLoop)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+        const auto add = [size, &suffix](const std::string& name, Fn fn) {
+            auto* bench = benchmark::RegisterBenchmark((name + suffix).c_str(), fn);
+            if (size > 0)
+                bench->Arg(size)->Unit(benchmark::kMillisecond)->UseRealTime();
+        };
+        if (round % 2 == 1) {
+            add(measured, measuredFn);
+            add(baseline, baselineFn);
+        } else {
+            add(baseline, baselineFn);
+            add(measured, measuredFn);
+        }
+    };
+    for (int round = 1; round <= kRounds; ++round) {
+        pair(round, "crypto/NetCrypto", cryptoNetCrypto, "crypto/plain_xor", cryptoPlainLoop, 0);
+        pair(round, "head/encode", headEncode, "head/decode", headDecode, 0);
+        for (const int size : {64, 4096, 65536}) {
+            const std::string tail = "/" + std::to_string(size);
+            pair(round, "frames/client" + tail, framesThroughClient, "frames/plain" + tail,
+                 framesThroughPlainLoop, size);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,26 @@
 
 namespace keel {
 
+// The receive buffer's Lua object as the handler's argument, pushed from the
+// anchor's registry slot: anchorBuffer has just checked that it belongs to
+// the handler's VM.
+struct AnchoredBuffer {
+    int ref;
+};
+
+}  // namespace keel
+
+namespace keel::platform {
+template <>
+struct LuaValue<AnchoredBuffer> {
+    static void rawPush(lua_State* L, const AnchoredBuffer& value) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, value.ref);
+    }
+};
+}  // namespace keel::platform
+
+namespace keel {
+
 LuaNet::Anchor LuaNet::Anchor::fromStack(lua_State* L, int index) {
     Anchor anchor;
     static_cast<platform::LuaRef&>(anchor) = platform::LuaRef::fromStack(L, index);
@@ -26,7 +46,9 @@ void LuaNet::heartbeat() {
 
 void LuaNet::anchorBuffer(const platform::ByteArray& buf) {
     lua_State* L = m_events.state();
-    if (anchoredArray_ == buf.identity() && bufferAnchor_.belongsTo(L))
+    // The binding's state is a VM's main state: the anchor belongs to it when
+    // it is alive and was made there.
+    if (anchoredArray_ == buf.identity() && bufferAnchor_.state() == L)
         return;
     platform::StackGuard guard(L);
     platform::ValueOf<platform::ByteArray>::push(L, buf);
@@ -39,7 +61,8 @@ std::int32_t LuaNet::handle(const platform::ByteArray& buf, std::int32_t offset,
     if (!m_events.has(kOnHandle))
         return offset;
     anchorBuffer(buf);
-    const platform::LuaCallResult result = m_events.callOrThrow(kOnHandle, buf, offset, count);
+    const platform::LuaCallResult result =
+        m_events.callOrThrow(kOnHandle, AnchoredBuffer{bufferAnchor_.ref()}, offset, count);
     return result.number ? platform::toInt32(*result.number) : 0;
 }
 

@@ -42,6 +42,7 @@ private:
     public:
         Anchor() = default;
         static Anchor fromStack(lua_State* L, int index);
+        using LuaRef::ref;
     };
     Anchor bufferAnchor_;
     const void* anchoredArray_ = nullptr;

@@ -217,13 +217,13 @@ private:
                     [[maybe_unused]] const CallSite& site, [[maybe_unused]] Out& out,
                     std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
-        std::tuple<typename ValueOf<P>::Stored...> args{
-            ValueOf<P>::get(L, base + static_cast<int>(I), site)...};
+        std::tuple<typename ParameterOf<P>::Stored...> args{
+            ParameterOf<P>::get(L, base + static_cast<int>(I), site)...};
         if constexpr (std::is_void_v<R>) {
-            std::invoke(fn, ValueOf<P>::pass(std::get<I>(args))...);
+            std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...);
             return 0;
         } else {
-            return deliver<R>(L, out, std::invoke(fn, ValueOf<P>::pass(std::get<I>(args))...));
+            return deliver<R>(L, out, std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...));
         }
     }
 };

@@ -703,9 +703,10 @@ const Variable* ClassInfo::findStatic(std::string_view key) const {
 // ---- userdata ----------------------------------------------------------------------
 
 ByteArray* toByteArray(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(ByteArrayBox))
-        return nullptr;
+    // As toBoundObject: a light userdata has length 0.
     auto* box = static_cast<ByteArrayBox*>(lua_touserdata(L, index));
+    if (!box || lua_objlen(L, index) < sizeof(ByteArrayBox))
+        return nullptr;
     return box->magic == ByteArrayBox::kMagic ? &box->bytes : nullptr;
 }
 

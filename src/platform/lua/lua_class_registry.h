@@ -159,10 +159,11 @@ struct BoundObject {
 };
 
 // The userdata at index as a bound object, or null. Never raises.
+// Only userdata have an address; of those, a light userdata has length 0.
 inline BoundObject* toBoundObject(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(BoundObject))
-        return nullptr;
     auto* bound = static_cast<BoundObject*>(lua_touserdata(L, index));
+    if (!bound || lua_objlen(L, index) < sizeof(BoundObject))
+        return nullptr;
     return bound->magic == BoundObject::kMagic ? bound : nullptr;
 }
 // The byte array at index (a byte array userdata), or null. Never raises.

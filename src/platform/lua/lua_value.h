@@ -9,7 +9,8 @@
 //   push(L, v)        pushes safely from C++ code; returns the number of values
 //
 // Parameters: bool; numbers (see number_conversion.h); std::string and
-// std::string_view; ByteArray (a byte array, or a Lua string copied fresh);
+// std::string_view; ByteArray (a byte array, or a Lua string copied fresh;
+// taken by reference, the userdata's own array, see ByteArrayReference);
 // LuaFunctionRef and LuaTableRef (also nil); LuaAny (anything); KeptTable (a
 // table or nil, for the object a method is called on to keep); std::optional
 // (nil or the value); std::vector (a Lua array); bound classes by reference
@@ -289,6 +290,43 @@ struct LuaValue<ByteArray> {
         return detail::pushProtected(L, value);
     }
 };
+
+// A byte array parameter taken by reference (const ByteArray& or ByteArray&):
+// the function receives the array the userdata holds, which the argument on
+// the stack keeps alive for the call, so no shared pointer is copied. A Lua
+// string becomes a fresh copy, as for a parameter taken by value, and lives
+// for the call. Through ByteArray& a function may replace the script's array
+// itself; take const ByteArray& unless that is meant.
+struct ByteArrayReference {
+    struct Stored {
+        ByteArray* held = nullptr;
+        ByteArray copy;
+    };
+    static bool is(lua_State* L, int i) { return LuaValue<ByteArray>::is(L, i); }
+    static Stored get(lua_State* L, int i, const CallSite& site) {
+        if (ByteArray* bytes = toByteArray(L, i))
+            return {bytes, {}};
+        return {nullptr, LuaValue<ByteArray>::get(L, i, site)};
+    }
+    static ByteArray& pass(Stored& value) { return value.held ? *value.held : value.copy; }
+};
+
+namespace detail {
+template <class P>
+struct ParameterConversion {
+    using type = ValueOf<P>;
+};
+template <class P>
+requires(std::is_lvalue_reference_v<P>&&
+             std::is_same_v<std::remove_cvref_t<P>, ByteArray>) struct ParameterConversion<P> {
+    using type = ByteArrayReference;
+};
+}  // namespace detail
+
+// How a bound function's parameter of type P is taken: ValueOf<P>, except
+// where a reference can be handed out instead of a copy.
+template <class P>
+using ParameterOf = typename detail::ParameterConversion<P>::type;
 
 template <class Ref, int LuaType>
 struct LuaRefValue {

@@ -1,4 +1,7 @@
 #include "platform/lua/byte_array.h"
+
+#include <string>
+
 #include "lua_fixture.h"
 #include "platform/lua/lua_class.h"
 
@@ -15,12 +18,34 @@ protected:
                               x = v;
                       })
             .function("keep", [this](ByteArray b) { kept = std::move(b); })
-            .function("kept", [this] { return kept; });
+            .function("kept", [this] { return kept; })
+            .function("look",
+                      [this](const ByteArray& b) {
+                          seen = &b;
+                          seenView = std::string(b.view());
+                          seenKept = b.sameArrayAs(kept);
+                      })
+            .function("touch", [this](ByteArray& b, std::uint8_t v) {
+                seen = &b;
+                for (std::uint8_t& x : b.span())
+                    x = v;
+            });
         kept = ByteArray::copyOf(std::string_view("abc"));
         setGlobal("b", kept);
     }
 
+    // The array the script's b holds, in its userdata.
+    const ByteArray* heldByB() {
+        lua_getglobal(vm.state(), "b");
+        const ByteArray* held = toByteArray(vm.state(), -1);
+        lua_pop(vm.state(), 1);
+        return held;
+    }
+
     ByteArray kept;
+    const ByteArray* seen = nullptr;
+    std::string seenView;
+    bool seenKept = false;
 };
 
 TEST_F(ByteArrays, LengthAndZeroBasedIndexing) {
@@ -63,6 +88,31 @@ TEST_F(ByteArrays, ALuaStringBecomesAFreshCopy) {
     // Filling the copy changes nothing the script holds.
     EXPECT_EQ(text("local s = 'xyz' Bytes.fill(s, 65) return s"), "xyz");
     EXPECT_TRUE(truth("type(Bytes.kept()) == 'userdata'"));
+}
+
+TEST_F(ByteArrays, AReferenceParameterIsTheUserdatasOwnArray) {
+    run("Bytes.look(b)");
+    ASSERT_NE(heldByB(), nullptr);
+    EXPECT_EQ(seen, heldByB());
+    EXPECT_TRUE(seenKept);
+    EXPECT_EQ(seenView, "abc");
+    seen = nullptr;
+    run("Bytes.touch(b, 66)");
+    EXPECT_EQ(seen, heldByB());
+    EXPECT_EQ(kept.view(), "BBB");
+    EXPECT_TRUE(truth("rawequal(b, Bytes.kept())"));
+}
+
+TEST_F(ByteArrays, AStringForAReferenceParameterIsACopyForTheCall) {
+    run("Bytes.look('hello')");
+    EXPECT_EQ(seenView, "hello");
+    EXPECT_FALSE(seenKept);
+    EXPECT_NE(seen, heldByB());
+    // Writing through the reference changes the copy only.
+    EXPECT_EQ(text("local s = 'xyz' Bytes.touch(s, 65) return s"), "xyz");
+    EXPECT_EQ(kept.view(), "abc");
+    EXPECT_EQ(errorOf("Bytes.look(1)"),
+              "bad argument #1 to 'Bytes.look' (byte array expected, got number)");
 }
 
 }  // namespace

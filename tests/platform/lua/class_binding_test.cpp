@@ -116,6 +116,25 @@ TEST_F(BindingTest, OneDispatcherChoosesFormsAndNamesFailures) {
     }
 }
 
+// A light userdata holding the address of a real object's (or byte array's)
+// block is no object: only a full userdata can be one.
+TEST_F(BindingTest, ALightUserdataAtAnObjectsAddressIsRefused) {
+    lua_State* L = vm.state();
+    const auto fakeOf = [L](const char* name) {
+        lua_getglobal(L, name);
+        lua_pushlightuserdata(L, lua_touserdata(L, -1));
+        lua_setglobal(L, "fake");
+        lua_pop(L, 1);
+    };
+    fakeOf("Bytes");
+    EXPECT_EQ(text("local ok, r = pcall(function() return s:Pick(fake) end) return tostring(r)"),
+              "invalid arguments to method: Speaker.Pick");
+    fakeOf("s");
+    EXPECT_EQ(text("local ok, r = pcall(function() return Speaker.Stop(fake) end) return "
+                   "tostring(r)"),
+              "bad argument #1 to 'Speaker.Stop' (Speaker expected, got userdata)");
+}
+
 TEST_F(BindingTest, FormsWithFewerArgumentsPassTheirDefaults) {
     run("s:Play('a') s:Play('b', false) s:Play('c', true, 2)");
     EXPECT_EQ(speaker.calls, (std::vector<std::string>{"a/loop/0.5", "b/once/0.5", "c/loop/2.0"}));
