@@ -146,7 +146,16 @@ public:
     // renames it over target.
     bool replace(const std::string& target, std::string* error,
                  Durability durability = Durability::Flushed) {
-        return finish(error, durability) && renameOnto(target, error);
+        if (!finish(error, durability))
+            return false;
+        if (durability == Durability::Unflushed) {
+            const Swap swap = swapInto(target);
+            if (swap == Swap::Failed)
+                return failWithErrno(error, "cannot rename onto", target);
+            if (swap == Swap::Done)
+                return placed_ = true;
+        }
+        return renameOnto(target, error);
     }
 
     // Closes the file, whose content is on disk already, and renames it over
@@ -179,6 +188,25 @@ private:
             return failWithErrno(error, "cannot rename onto", target);
         placed_ = true;
         return true;
+    }
+
+    // Puts the file in place of an existing target by swapping the two and
+    // removing the old one. A rename over an existing file makes ext4 start
+    // writing the new file's data at once, on the caller's thread
+    // (auto_da_alloc); an unflushed file has no use for that. None when there
+    // is no target to swap with or the file system cannot swap: the caller
+    // renames. Failed, with errno, when a folder came in the way since the
+    // target was looked at: it is put back.
+    enum class Swap { Done, None, Failed };
+    Swap swapInto(const std::string& target) {
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+            return Swap::None;
+        if (::unlink(path_.c_str()) == 0)
+            return Swap::Done;
+        const int cause = errno;
+        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        errno = cause;
+        return Swap::Failed;
     }
 
     TempFile(std::string path, int fd, std::uint64_t opened)

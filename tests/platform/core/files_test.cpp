@@ -203,6 +203,38 @@ TEST(ReplaceFileAtomically, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(*report, "");
 }
 
+// An unflushed replacement is swapped in (see Durability): the name holds the
+// old content or the new one at every moment, the new one keeps the mode and
+// the link of the old, and the old content is gone with no temp name left.
+TEST(ReplaceFileAtomically, AnUnflushedReplacementLeavesOnlyTheNewContent) {
+    TempFolder folder;
+    const std::string path = folder.write("table", "old");
+    fs::permissions(path, static_cast<fs::perms>(0640));
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    std::string error;
+    ASSERT_TRUE(replaceFileAtomically(path, bytesOf("new"), &error, Durability::Unflushed))
+        << error;
+    struct stat status {};
+    ASSERT_EQ(::fstat(old, &status), 0);
+    ::close(old);
+    EXPECT_EQ(status.st_nlink, 0u) << "the old content still has a name";
+    EXPECT_EQ(readText(path), "new");
+    EXPECT_EQ(modeOf(path), mode_t{0640});
+
+    fs::create_symlink(path, folder.file("link"));
+    ASSERT_TRUE(replaceFileAtomically(folder.file("link"), bytesOf("through the link"), &error,
+                                      Durability::Unflushed))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.file("link"))));
+    EXPECT_EQ(readText(path), "through the link");
+    ASSERT_TRUE(replaceFileAtomically(folder.file("fresh"), bytesOf("first"), &error,
+                                      Durability::Unflushed))
+        << error;
+    EXPECT_EQ(readText(folder.file("fresh")), "first");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fresh", "link", "table"}));
+}
+
 TEST(CopyToNewFile, CopiesContentAndModeAndNeverOverwrites) {
     TempFolder folder;
     const std::string src = folder.write("src", "content");
