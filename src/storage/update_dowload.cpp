@@ -361,6 +361,7 @@ void UpdateDowload::ClearWayTo(const std::string& name) {
 void UpdateDowload::StoreFlushed(double now) {
     if (m_flushing.empty())
         return;
+    std::vector<Flushing> placed;
     for (const platform::FileBatch::Outcome& outcome : m_saveBatch.PlaceFlushed()) {
         auto it = std::find_if(m_flushing.begin(), m_flushing.end(),
                                [&](const Flushing& f) { return f.ticket == outcome.ticket; });
@@ -369,7 +370,7 @@ void UpdateDowload::StoreFlushed(double now) {
         Flushing done = std::move(*it);
         m_flushing.erase(it);
         if (outcome.ok) {
-            Record(done.bundle, done.bytes);
+            placed.push_back(std::move(done));
         } else {
             // The flush or the rename failed: the body is gone with its temp file.
             NoteStoreFailure(done.bundle,
@@ -378,18 +379,27 @@ void UpdateDowload::StoreFlushed(double now) {
             Requeue(std::move(done.bundle));
         }
     }
+    Record(placed);
 }
 
-void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
-    if (!ResMgr::Save(bundle.m_name, bundle.m_md5)) {
-        m_lastFailure =
-            failureText(bundle.m_name, "the downloaded version table cannot be written");
+void UpdateDowload::Record(const std::vector<Flushing>& placed) {
+    if (placed.empty())
+        return;
+    std::vector<ABVersionData> records;
+    records.reserve(placed.size());
+    for (const Flushing& done : placed)
+        records.push_back({done.bundle.m_name, done.bundle.m_md5});
+    if (!ResMgr::Save(records)) {
+        m_lastFailure = failureText(placed.front().bundle.m_name,
+                                    "the downloaded version table cannot be written");
         EndWith("the downloaded version table cannot be written");
         return;
     }
-    ++m_finishCount;
-    m_storedBytes += bytes;
-    m_stored.push_back({bundle.m_name, bytes});
+    for (const Flushing& done : placed) {
+        ++m_finishCount;
+        m_storedBytes += done.bytes;
+        m_stored.push_back({done.bundle.m_name, done.bytes});
+    }
 }
 
 void UpdateDowload::Requeue(UpdateAB bundle) {

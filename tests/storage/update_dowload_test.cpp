@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "bundles/bundle_fixture.h"
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
+#include "support/flush_recorder.h"
+#include "support/folder_watch.h"
 #include "support/http_test_server.h"
 #include "support/tiny_disk.h"
 
@@ -109,6 +113,31 @@ protected:
 
     static Bytes readFile(const std::string& path) {
         return platform::readWholeFile(path).value_or(Bytes{});
+    }
+
+    // True once the download root holds a temp file with each of the bodies'
+    // sizes: every body has arrived whole, the downloader has not seen it yet.
+    static bool arrivedWhole(const std::vector<Bytes>& bodies) {
+        std::vector<std::uintmax_t> expected;
+        for (const Bytes& body : bodies)
+            expected.push_back(body.size());
+        std::vector<std::uintmax_t> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath, ec))
+            if (entry.path().filename().string().starts_with(".keel-"))
+                found.push_back(entry.file_size(ec));
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        return found == expected;
+    }
+
+    // Starts a run of the bundles and lets every body arrive whole before the
+    // downloader looks, so that one step takes all of them.
+    void startWithBodiesArrivedTogether(const std::vector<Bytes>& bodies) {
+        startRun();
+        ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return arrivedWhole(bodies); }));
+        pumpUntil([] { return false; }, 20);
     }
 
     std::size_t bundleRequests(const std::vector<std::string>& names) const {
@@ -228,6 +257,75 @@ TEST_F(UpdateDowloadTest, NineBundlesRunSixAtATimeAndSwitchTheManifestAtTheEnd) 
                                 return b.name == "scenes/start" && b.bytes == bodies[7].size();
                             }),
               1);
+}
+
+// The bundles stored in one step go to disk with one flush and are recorded
+// together, with one write of the version table.
+TEST_F(UpdateDowloadTest, BundlesStoredInOneStepShareOneFlushAndOneTableWrite) {
+    const std::vector<std::string> names{"g1", "g2", "scenes/g3"};
+    const std::vector<Bytes> bodies = publish(names);
+    test::FlushRecorder flushes;
+    startWithBodiesArrivedTogether(bodies);
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    std::vector<int> finishCounts;
+    ASSERT_TRUE(framesUntil([&] {
+        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
+            finishCounts.push_back(downloader_.m_finishCount);
+        return ended_;
+    }));
+    EXPECT_EQ(finishCounts, (std::vector<int>{0, 3}));
+    const std::vector<std::string> renamed = watch.renamedIn();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);
+    const auto groups = flushes.groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), 3u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        ASSERT_TRUE(ResMgr::s_downloadVer.contains(names[i]));
+        EXPECT_EQ(ResMgr::s_downloadVer[names[i]]->_md5, hashOf(bodies[i]));
+    }
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_TRUE(log_.errors().empty());
+}
+
+// A flush that fails fails every bundle it held: none is put in place or
+// recorded, each is fetched again, and the scripts hear of each once.
+TEST_F(UpdateDowloadTest, AFailedFlushOfBundlesStoredTogetherRecordsNoneOfThem) {
+    const std::vector<std::string> names{"f1", "f2", "f3"};
+    const std::vector<Bytes> bodies = publish(names);
+    int diskFull = 0;
+    LuaUtils::OnDiskFull = [&] { ++diskFull; };
+    test::FlushRecorder flushes;
+    flushes.failWith(EIO);
+    startWithBodiesArrivedTogether(bodies);
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    ASSERT_TRUE(framesUntil([&] { return !downloader_.m_lastFailure.empty(); }));
+    for (int i = 0; i < 2; ++i)
+        frame();
+    EXPECT_EQ(flushes.groups().size(), 1u);
+    EXPECT_EQ(downloader_.m_finishCount, 0);
+    EXPECT_EQ(diskFull, 3);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::exists(downloaded(name)));
+        EXPECT_FALSE(ResMgr::s_downloadVer.contains(name));
+    }
+    EXPECT_TRUE(watch.renamedIn().empty()) << "nothing was put in place";
+    EXPECT_NE(downloader_.m_lastFailure.find(std::strerror(EIO)), std::string::npos)
+        << downloader_.m_lastFailure;
+
+    flushes.failWith(0);
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_EQ(diskFull, 3);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(server_.requestCount("/" + names[i]), 2u);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        EXPECT_TRUE(ResMgr::s_downloadVer.contains(names[i]));
+    }
+    EXPECT_EQ(downloader_.m_finishCount, 3);
 }
 
 TEST_F(UpdateDowloadTest, FailedAndCutRequestsAreRetriedAndStoredOnce) {
