@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/bundle/asset_bundle.h"
+#include "platform/bundle/background_hasher.h"
 #include "platform/bundle/hash128.h"
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
@@ -76,7 +77,7 @@ std::optional<platform::Bytes> savedManifestBody(const std::string& path) {
 }  // namespace
 
 // One bundle's body as it arrives: written to a temp file of the download
-// root and hashed on the way.
+// root and hashed on the way, on the hashing thread.
 class UpdateBody final : public platform::WebBodySink {
 public:
     static std::shared_ptr<UpdateBody> create(const std::string& folder, std::string& error) {
@@ -105,7 +106,7 @@ public:
 
 private:
     platform::IncomingFile file_;
-    platform::ContentHasher hasher_;
+    platform::BackgroundHasher hasher_;
     bool writeFailed_ = false;
 };
 

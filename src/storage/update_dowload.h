@@ -55,10 +55,10 @@ struct UpdateAB {
 // retryPause seconds of unscaled time. A failed store keeps a body that
 // arrived whole and tries the store again after a pause that doubles from
 // retryPause up to storePauseLimit; the scripts' disk-full function hears of
-// it once per bundle. A failed store records nothing. Bodies are flushed on
-// worker threads: those stored in one step share one flush, and the bundles
-// put in place in one step are recorded together, with one write of the
-// version table.
+// it once per bundle. A failed store records nothing. Bodies are hashed on
+// the hashing thread as they arrive, and flushed on worker threads: those
+// stored in one step share one flush, and the bundles put in place in one
+// step are recorded together, with one write of the version table.
 //
 // A run ends in one of two ways. It completes: every listed bundle is stored
 // and recorded, the manifest is saved and the bundle manager switched (when
