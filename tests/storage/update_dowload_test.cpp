@@ -694,15 +694,22 @@ TEST_F(UpdateDowloadTest, AFullDiskFetchesAgainAfterGrowingPausesAndReportsOnce)
         // The server counts in the parent process: count the failures here.
         int failures = 0;
         std::string failure;
-        for (int i = 0; i < 80; ++i) {  // 20 s
-            world.step(kFrame);
+        const auto step = [&](double dt) {
+            world.step(dt);
             downloader.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (!downloader.m_lastFailure.empty()) {
                 ++failures;
                 failure = std::exchange(downloader.m_lastFailure, "");
             }
-        }
+        };
+        for (int i = 0; i < 80; ++i)  // 20 s
+            step(kFrame);
+        // The fetch of 15 s may still be on its way on a busy machine: its
+        // temp file goes with its failure, well before the next fetch at 31 s.
+        const auto empty = [] { return fs::is_empty(ResMgr::DownloadPath); };
+        for (int i = 0; i < 2000 && !empty(); ++i)
+            step(0.001);
         if (ended || downloader.m_finishCount != 0)
             return "the bundle was stored on a full disk";
         if (diskFull != 1)
