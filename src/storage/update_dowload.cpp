@@ -150,6 +150,7 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
     for (std::optional<UpdateAB>& slot : m_webReq)
         slot.reset();
     m_curProgress = 0;
+    m_lastTableWrite = std::chrono::steady_clock::now();
     while (m_finishCount < m_UpdateCount && m_runError.empty())
         co_await platform::NextFrame{};
     if (m_runError.empty())
@@ -360,9 +361,13 @@ void UpdateDowload::ClearWayTo(const std::string& name) {
 }
 
 void UpdateDowload::StoreFlushed(double now) {
-    if (m_flushing.empty())
-        return;
-    std::vector<Flushing> placed;
+    if (!m_flushing.empty())
+        PlaceFlushed(now);
+    if (!m_placed.empty() && RecordDue())
+        Record();
+}
+
+void UpdateDowload::PlaceFlushed(double now) {
     for (const platform::FileBatch::Outcome& outcome : m_saveBatch.PlaceFlushed()) {
         auto it = std::find_if(m_flushing.begin(), m_flushing.end(),
                                [&](const Flushing& f) { return f.ticket == outcome.ticket; });
@@ -371,7 +376,7 @@ void UpdateDowload::StoreFlushed(double now) {
         Flushing done = std::move(*it);
         m_flushing.erase(it);
         if (outcome.ok) {
-            placed.push_back(std::move(done));
+            m_placed.push_back(std::move(done));
         } else {
             // The flush or the rename failed: the body is gone with its temp file.
             NoteStoreFailure(done.bundle,
@@ -380,27 +385,34 @@ void UpdateDowload::StoreFlushed(double now) {
             Requeue(std::move(done.bundle));
         }
     }
-    Record(placed);
 }
 
-void UpdateDowload::Record(const std::vector<Flushing>& placed) {
-    if (placed.empty())
-        return;
+bool UpdateDowload::RecordDue() const {
+    const auto waited = std::chrono::steady_clock::now() - m_lastTableWrite;
+    return m_finishCount + static_cast<int>(m_placed.size()) >= m_UpdateCount ||
+           waited >= std::chrono::duration<double>(tableWriteInterval);
+}
+
+void UpdateDowload::Record() {
     std::vector<ABVersionData> records;
-    records.reserve(placed.size());
-    for (const Flushing& done : placed)
+    records.reserve(m_placed.size());
+    for (const Flushing& done : m_placed)
         records.push_back({done.bundle.m_name, done.bundle.m_md5});
-    if (!ResMgr::Save(records)) {
-        m_lastFailure = failureText(placed.front().bundle.m_name,
+    const bool saved = ResMgr::Save(records);
+    m_lastTableWrite = std::chrono::steady_clock::now();
+    if (!saved) {
+        m_lastFailure = failureText(m_placed.front().bundle.m_name,
                                     "the downloaded version table cannot be written");
         EndWith("the downloaded version table cannot be written");
+        m_placed.clear();
         return;
     }
-    for (const Flushing& done : placed) {
+    for (const Flushing& done : m_placed) {
         ++m_finishCount;
         m_storedBytes += done.bytes;
         m_stored.push_back({done.bundle.m_name, done.bytes});
     }
+    m_placed.clear();
 }
 
 void UpdateDowload::Requeue(UpdateAB bundle) {

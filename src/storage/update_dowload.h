@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,8 +58,10 @@ struct UpdateAB {
 // retryPause up to storePauseLimit; the scripts' disk-full function hears of
 // it once per bundle. A failed store records nothing. Bodies are hashed on
 // the hashing thread as they arrive, and flushed on worker threads: those
-// stored in one step share one flush, and the bundles put in place in one
-// step are recorded together, with one write of the version table.
+// stored in one step share one flush, and the bundles put in place are
+// recorded together, with one write of the version table, in the step that
+// places them or, in a loop of steps faster than tableWriteInterval, a
+// little later.
 //
 // A run ends in one of two ways. It completes: every listed bundle is stored
 // and recorded, the manifest is saved and the bundle manager switched (when
@@ -123,6 +126,12 @@ public:
     std::vector<StoredBundle> m_stored;
     // Bounds of every request of the run.
     platform::WebRequestLimits requestLimits;
+    // The version table is rewritten whole for each record, which costs the
+    // step tenths of a millisecond once it holds hundreds of bundles; so the
+    // bundles put in place are recorded together at most once per this many
+    // seconds of real time (a 60 fps game records in every step that placed
+    // some), and the run's last ones at once.
+    double tableWriteInterval = 0.01;
 
 private:
     // A stored body on its way to disk.
@@ -145,10 +154,13 @@ private:
     // not fully on disk, and the frame never waits for the disk. The bodies
     // stored in one step go to disk with one flush (see flushesAtOnce).
     void Store(std::optional<UpdateAB>& slot, double now);
-    // Puts every flushed body in place and records the bundles placed in one
-    // step together, with one write of the version table.
+    // Puts every flushed body in place, then records the bundles placed and
+    // not yet recorded together, with one write of the version table, when
+    // that is due (see tableWriteInterval).
     void StoreFlushed(double now);
-    void Record(const std::vector<Flushing>& placed);
+    void PlaceFlushed(double now);
+    bool RecordDue() const;
+    void Record();
     // Removes a stale file of the download root that stands where a folder of
     // name must go, unless the new manifest names it.
     void ClearWayTo(const std::string& name);
@@ -177,6 +189,8 @@ private:
     int m_curindex = 0;
     std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;
     std::vector<Flushing> m_flushing;
+    std::vector<Flushing> m_placed;  // in place, not recorded yet
+    std::chrono::steady_clock::time_point m_lastTableWrite;
     std::vector<UpdateAB> m_requeued;  // wait for a free slot before m_updateList
     LuaUtils::SaveBatch m_saveBatch{flushesAtOnce};
     std::string m_url;

@@ -289,6 +289,31 @@ TEST_F(UpdateDowloadTest, BundlesStoredInOneStepShareOneFlushAndOneTableWrite) {
     EXPECT_TRUE(log_.errors().empty());
 }
 
+// Steps closer together than tableWriteInterval record what they placed
+// together; the run's last bundles are recorded in the step that places them.
+TEST_F(UpdateDowloadTest, BundlesPlacedWithinTheTableIntervalAreRecordedTogether) {
+    const std::vector<std::string> names{"w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9"};
+    const std::vector<Bytes> bodies = publish(names);
+    downloader_.tableWriteInterval = 3600;
+    test::FlushRecorder flushes;
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    std::vector<int> finishCounts;
+    ASSERT_TRUE(framesUntil([&] {
+        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
+            finishCounts.push_back(downloader_.m_finishCount);
+        return ended_;
+    }));
+    EXPECT_EQ(finishCounts, (std::vector<int>{0, 9}));
+    const std::vector<std::string> renamed = watch.renamedIn();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);
+    EXPECT_GE(flushes.groups().size(), 2u) << "the bundles went to disk in several flushes";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ResMgr::s_downloadVer.at(names[i])->_md5, hashOf(bodies[i])) << names[i];
+    EXPECT_EQ(downloader_.m_stored.size(), names.size());
+}
+
 // A flush that fails fails every bundle it held: none is put in place or
 // recorded, each is fetched again, and the scripts hear of each once.
 TEST_F(UpdateDowloadTest, AFailedFlushOfBundlesStoredTogetherRecordsNoneOfThem) {
