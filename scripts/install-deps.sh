@@ -17,8 +17,12 @@ for pkg in "${PACKAGES[@]}"; do
     missing+=("$pkg")
   fi
 done
+# bench_update serves the update from nginx, which it starts itself on a
+# loopback port with a config of its own; any Debian build of it serves.
+need_nginx=false
+if ! command -v nginx >/dev/null 2>&1 && [ ! -x /usr/sbin/nginx ]; then need_nginx=true; fi
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ "$need_nginx" = false ]; then
   exit 0
 fi
 
@@ -26,4 +30,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
+if [ "$need_nginx" = true ]; then
+  # The smaller build where the distribution still has it.
+  if apt-cache show nginx-light >/dev/null 2>&1; then missing+=(nginx-light); else missing+=(nginx); fi
+fi
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

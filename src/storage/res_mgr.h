@@ -179,6 +179,10 @@ public:
     // table. When the table cannot be written the record is taken back, so
     // that the table in memory stays the one on disk, and false is returned.
     static bool Save(const std::string& str, const std::string& md5);
+    // As Save for every record, in order, with one table write for them all.
+    // When a name is unsafe (refused as by RefuseUnsafe) or the table cannot
+    // be written, none of them is recorded and false is returned.
+    static bool Save(std::span<const ABVersionData> records);
     // Forgets the downloaded copy of str: every record of the name, and its file.
     // Nothing happens when the name has no downloaded record.
     static void RemoveFromDownload(const std::string& str);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
@@ -50,21 +51,44 @@ bool ResMgr::CheckUpdate(const std::string& str, const std::string& md5) {
 }
 
 bool ResMgr::Save(const std::string& str, const std::string& md5) {
-    if (RefuseUnsafe(str))
-        return false;
-    if (const auto found = s_downloadVer.find(str); found != s_downloadVer.end()) {
-        const std::string before = std::exchange(found->second->_md5, md5);
-        if (SaveDownload())
-            return true;
-        found->second->_md5 = before;
-        return false;
+    const ABVersionData record{str, md5};
+    return Save(std::span(&record, 1));
+}
+
+bool ResMgr::Save(std::span<const ABVersionData> records) {
+    for (const ABVersionData& record : records) {
+        if (RefuseUnsafe(record._name))
+            return false;
     }
-    s_downloadVer.emplace(str, std::make_shared<ABVersionData>(ABVersionData{str, md5}));
-    s_abv.gds.push_back(s_downloadVer.at(str));
+    // What each record changed, so that a failed write can be taken back.
+    struct Change {
+        ABVersionRecord record;
+        std::string before;  // the hash it had; unused for a new record
+        bool added;
+    };
+    std::vector<Change> changes;
+    changes.reserve(records.size());
+    for (const ABVersionData& data : records) {
+        if (const auto found = s_downloadVer.find(data._name); found != s_downloadVer.end()) {
+            changes.push_back(
+                {found->second, std::exchange(found->second->_md5, data._md5), false});
+            continue;
+        }
+        auto record = std::make_shared<ABVersionData>(data);
+        s_downloadVer.emplace(data._name, record);
+        s_abv.gds.push_back(record);
+        changes.push_back({std::move(record), {}, true});
+    }
     if (SaveDownload())
         return true;
-    s_downloadVer.erase(str);
-    s_abv.gds.pop_back();
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        if (!change->added) {
+            change->record->_md5 = std::move(change->before);
+            continue;
+        }
+        s_downloadVer.erase(change->record->_name);
+        s_abv.gds.pop_back();
+    }
     return false;
 }
 

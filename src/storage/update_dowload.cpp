@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/bundle/asset_bundle.h"
+#include "platform/bundle/background_hasher.h"
 #include "platform/bundle/hash128.h"
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
@@ -76,7 +77,7 @@ std::optional<platform::Bytes> savedManifestBody(const std::string& path) {
 }  // namespace
 
 // One bundle's body as it arrives: written to a temp file of the download
-// root and hashed on the way.
+// root and hashed on the way, on the hashing thread.
 class UpdateBody final : public platform::WebBodySink {
 public:
     static std::shared_ptr<UpdateBody> create(const std::string& folder, std::string& error) {
@@ -105,7 +106,7 @@ public:
 
 private:
     platform::IncomingFile file_;
-    platform::ContentHasher hasher_;
+    platform::BackgroundHasher hasher_;
     bool writeFailed_ = false;
 };
 
@@ -149,6 +150,7 @@ platform::Task UpdateDowload::StartDowload(std::string url, int ver) {
     for (std::optional<UpdateAB>& slot : m_webReq)
         slot.reset();
     m_curProgress = 0;
+    m_lastTableWrite = std::chrono::steady_clock::now();
     while (m_finishCount < m_UpdateCount && m_runError.empty())
         co_await platform::NextFrame{};
     if (m_runError.empty())
@@ -359,8 +361,13 @@ void UpdateDowload::ClearWayTo(const std::string& name) {
 }
 
 void UpdateDowload::StoreFlushed(double now) {
-    if (m_flushing.empty())
-        return;
+    if (!m_flushing.empty())
+        PlaceFlushed(now);
+    if (!m_placed.empty() && RecordDue())
+        Record();
+}
+
+void UpdateDowload::PlaceFlushed(double now) {
     for (const platform::FileBatch::Outcome& outcome : m_saveBatch.PlaceFlushed()) {
         auto it = std::find_if(m_flushing.begin(), m_flushing.end(),
                                [&](const Flushing& f) { return f.ticket == outcome.ticket; });
@@ -369,7 +376,7 @@ void UpdateDowload::StoreFlushed(double now) {
         Flushing done = std::move(*it);
         m_flushing.erase(it);
         if (outcome.ok) {
-            Record(done.bundle, done.bytes);
+            m_placed.push_back(std::move(done));
         } else {
             // The flush or the rename failed: the body is gone with its temp file.
             NoteStoreFailure(done.bundle,
@@ -380,16 +387,32 @@ void UpdateDowload::StoreFlushed(double now) {
     }
 }
 
-void UpdateDowload::Record(const UpdateAB& bundle, std::size_t bytes) {
-    if (!ResMgr::Save(bundle.m_name, bundle.m_md5)) {
-        m_lastFailure =
-            failureText(bundle.m_name, "the downloaded version table cannot be written");
+bool UpdateDowload::RecordDue() const {
+    const auto waited = std::chrono::steady_clock::now() - m_lastTableWrite;
+    return m_finishCount + static_cast<int>(m_placed.size()) >= m_UpdateCount ||
+           waited >= std::chrono::duration<double>(tableWriteInterval);
+}
+
+void UpdateDowload::Record() {
+    std::vector<ABVersionData> records;
+    records.reserve(m_placed.size());
+    for (const Flushing& done : m_placed)
+        records.push_back({done.bundle.m_name, done.bundle.m_md5});
+    const bool saved = ResMgr::Save(records);
+    m_lastTableWrite = std::chrono::steady_clock::now();
+    if (!saved) {
+        m_lastFailure = failureText(m_placed.front().bundle.m_name,
+                                    "the downloaded version table cannot be written");
         EndWith("the downloaded version table cannot be written");
+        m_placed.clear();
         return;
     }
-    ++m_finishCount;
-    m_storedBytes += bytes;
-    m_stored.push_back({bundle.m_name, bytes});
+    for (const Flushing& done : m_placed) {
+        ++m_finishCount;
+        m_storedBytes += done.bytes;
+        m_stored.push_back({done.bundle.m_name, done.bytes});
+    }
+    m_placed.clear();
 }
 
 void UpdateDowload::Requeue(UpdateAB bundle) {

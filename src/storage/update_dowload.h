@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,7 +56,12 @@ struct UpdateAB {
 // retryPause seconds of unscaled time. A failed store keeps a body that
 // arrived whole and tries the store again after a pause that doubles from
 // retryPause up to storePauseLimit; the scripts' disk-full function hears of
-// it once per bundle. A failed store records nothing.
+// it once per bundle. A failed store records nothing. Bodies are hashed on
+// the hashing thread as they arrive, and flushed on worker threads: those
+// stored in one step share one flush, and the bundles put in place are
+// recorded together, with one write of the version table, in the step that
+// places them or, in a loop of steps faster than tableWriteInterval, a
+// little later.
 //
 // A run ends in one of two ways. It completes: every listed bundle is stored
 // and recorded, the manifest is saved and the bundle manager switched (when
@@ -70,6 +76,9 @@ public:
     static constexpr int retryTimes = 2147483647;
     static constexpr double retryPause = 1.0;
     static constexpr double storePauseLimit = 60.0;
+    // Flushes of stored bodies that may run at once. The bodies stored in one
+    // step share a flush; those stored while both run wait and share the next.
+    static constexpr int flushesAtOnce = 2;
 
     // Hands the new manifest to the bundle manager at the end of a run; the
     // start-up layer, which sits above the store and the manager, supplies it.
@@ -117,8 +126,21 @@ public:
     std::vector<StoredBundle> m_stored;
     // Bounds of every request of the run.
     platform::WebRequestLimits requestLimits;
+    // The version table is rewritten whole for each record, which costs the
+    // step tenths of a millisecond once it holds hundreds of bundles; so the
+    // bundles put in place are recorded together at most once per this many
+    // seconds of real time (a 60 fps game records in every step that placed
+    // some), and the run's last ones at once.
+    double tableWriteInterval = 0.01;
 
 private:
+    // A stored body on its way to disk.
+    struct Flushing {
+        LuaUtils::SaveBatch::Ticket ticket;
+        UpdateAB bundle;
+        std::size_t bytes;
+    };
+
     platform::Task FetchManifest(platform::Bytes& body,
                                  platform::Handle<platform::BundleManifest>& manifest);
     void FillSlots();
@@ -129,10 +151,16 @@ private:
     // A whole body is put beside its place and flushed on a worker thread
     // while its slot moves on to the next bundle; once on disk it is put in
     // place and only then recorded, so a record never names a file that is
-    // not fully on disk, and the frame never waits for the disk.
+    // not fully on disk, and the frame never waits for the disk. The bodies
+    // stored in one step go to disk with one flush (see flushesAtOnce).
     void Store(std::optional<UpdateAB>& slot, double now);
+    // Puts every flushed body in place, then records the bundles placed and
+    // not yet recorded together, with one write of the version table, when
+    // that is due (see tableWriteInterval).
     void StoreFlushed(double now);
-    void Record(const UpdateAB& bundle, std::size_t bytes);
+    void PlaceFlushed(double now);
+    bool RecordDue() const;
+    void Record();
     // Removes a stale file of the download root that stands where a folder of
     // name must go, unless the new manifest names it.
     void ClearWayTo(const std::string& name);
@@ -160,14 +188,11 @@ private:
     bool m_servesPackaged = false;  // every remote bundle has its packaged hash
     int m_curindex = 0;
     std::array<std::optional<UpdateAB>, maxWWWCount> m_webReq;
-    struct Flushing {
-        LuaUtils::SaveBatch::Ticket ticket;
-        UpdateAB bundle;
-        std::size_t bytes;
-    };
     std::vector<Flushing> m_flushing;
+    std::vector<Flushing> m_placed;  // in place, not recorded yet
+    std::chrono::steady_clock::time_point m_lastTableWrite;
     std::vector<UpdateAB> m_requeued;  // wait for a free slot before m_updateList
-    LuaUtils::SaveBatch m_saveBatch{maxWWWCount};
+    LuaUtils::SaveBatch m_saveBatch{flushesAtOnce};
     std::string m_url;
     int m_ver = 0;
     std::string m_runError;

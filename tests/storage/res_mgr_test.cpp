@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/fs/files.h"
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
+#include "support/folder_watch.h"
 #include "support/temp_files.h"
 
 namespace keel {
@@ -226,6 +229,58 @@ TEST_F(ResMgrTest, FailedTableWriteCallsDiskFullLogsAndTakesTheChangeBack) {
     ASSERT_EQ(log.errors().size(), 2u);
     EXPECT_TRUE(log.errors()[0].starts_with("cannot write the downloaded version table: "))
         << log.errors()[0];
+}
+
+// Several records at once: one table write for them all, each applied in
+// order as Save would.
+TEST_F(ResMgrTest, SavingSeveralRecordsWritesTheTableOnce) {
+    ASSERT_TRUE(ResMgr::Save("a", "1"));
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    const std::vector<ABVersionData> records{{"b", "2"}, {"a", "3"}, {"scenes/c", "4"}, {"b", "5"}};
+    EXPECT_TRUE(ResMgr::Save(records));
+    const std::vector<std::string> renamed = watch.renamedIn();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), "DqznwqKqjhSjw"), 1);
+    EXPECT_EQ(writtenTable(), R"({"gds":[{"_name":"a","_md5":"3"},{"_name":"b","_md5":"5"},)"
+                              R"({"_name":"scenes/c","_md5":"4"}]})");
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"a", "b", "scenes/c"}));
+    EXPECT_EQ(ResMgr::s_downloadVer.at("b"), ResMgr::s_abv.gds[1]);
+    EXPECT_TRUE(ResMgr::Save(std::span<const ABVersionData>()));
+    EXPECT_EQ(diskFullCalls, 0);
+}
+
+// A failed write takes every record of it back: new names, changed hashes,
+// and a name that came twice.
+TEST_F(ResMgrTest, AFailedWriteOfSeveralRecordsTakesThemAllBack) {
+    ASSERT_TRUE(ResMgr::Save("a", "1"));
+    ASSERT_TRUE(ResMgr::Save("b", "2"));
+    const std::string table = writtenTable();
+    fs::remove(ResMgr::DownloadPath + "DqznwqKqjhSjw");
+    fs::create_directories(ResMgr::DownloadPath + "DqznwqKqjhSjw");
+
+    const std::vector<ABVersionData> records{
+        {"c", "3"}, {"a", "4"}, {"c", "5"}, {"d", "6"}, {"a", "7"}};
+    EXPECT_FALSE(ResMgr::Save(records));
+    EXPECT_EQ(diskFullCalls, 1);
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ResMgr::s_downloadVer.size(), 2u);
+    EXPECT_EQ(ResMgr::s_downloadVer.at("a")->_md5, "1");
+    EXPECT_EQ(ResMgr::s_downloadVer.at("b")->_md5, "2");
+
+    fs::remove_all(ResMgr::DownloadPath + "DqznwqKqjhSjw");
+    ASSERT_TRUE(ResMgr::Save("b", "2"));
+    EXPECT_EQ(writtenTable(), table);
+}
+
+// One unsafe name refuses the whole set before anything changes.
+TEST_F(ResMgrTest, SeveralRecordsWithAnUnsafeNameRecordNone) {
+    ASSERT_TRUE(ResMgr::Save("a", "1"));
+    const std::vector<ABVersionData> records{{"a", "2"}, {"../escape", "3"}};
+    EXPECT_FALSE(ResMgr::Save(records));
+    EXPECT_EQ(ResMgr::s_downloadVer.at("a")->_md5, "1");
+    EXPECT_FALSE(ResMgr::s_downloadVer.contains("../escape"));
+    EXPECT_EQ(log.count("refused unsafe bundle name: ../escape"), 1);
+    EXPECT_EQ(writtenTable(), R"({"gds":[{"_name":"a","_md5":"1"}]})");
 }
 
 TEST_F(ResMgrTest, RemoveFromDownloadDropsEveryRecordOfTheNameAndItsFile) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "bundles/bundle_fixture.h"
 #include "platform/log/log.h"
 #include "script_host/files/lua_utils.h"
+#include "support/flush_recorder.h"
+#include "support/folder_watch.h"
 #include "support/http_test_server.h"
 #include "support/tiny_disk.h"
 
@@ -109,6 +113,31 @@ protected:
 
     static Bytes readFile(const std::string& path) {
         return platform::readWholeFile(path).value_or(Bytes{});
+    }
+
+    // True once the download root holds a temp file with each of the bodies'
+    // sizes: every body has arrived whole, the downloader has not seen it yet.
+    static bool arrivedWhole(const std::vector<Bytes>& bodies) {
+        std::vector<std::uintmax_t> expected;
+        for (const Bytes& body : bodies)
+            expected.push_back(body.size());
+        std::vector<std::uintmax_t> found;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ResMgr::DownloadPath, ec))
+            if (entry.path().filename().string().starts_with(".keel-"))
+                found.push_back(entry.file_size(ec));
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        return found == expected;
+    }
+
+    // Starts a run of the bundles and lets every body arrive whole before the
+    // downloader looks, so that one step takes all of them.
+    void startWithBodiesArrivedTogether(const std::vector<Bytes>& bodies) {
+        startRun();
+        ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
+        ASSERT_TRUE(pumpUntil([&] { return arrivedWhole(bodies); }));
+        pumpUntil([] { return false; }, 20);
     }
 
     std::size_t bundleRequests(const std::vector<std::string>& names) const {
@@ -228,6 +257,100 @@ TEST_F(UpdateDowloadTest, NineBundlesRunSixAtATimeAndSwitchTheManifestAtTheEnd) 
                                 return b.name == "scenes/start" && b.bytes == bodies[7].size();
                             }),
               1);
+}
+
+// The bundles stored in one step go to disk with one flush and are recorded
+// together, with one write of the version table.
+TEST_F(UpdateDowloadTest, BundlesStoredInOneStepShareOneFlushAndOneTableWrite) {
+    const std::vector<std::string> names{"g1", "g2", "scenes/g3"};
+    const std::vector<Bytes> bodies = publish(names);
+    test::FlushRecorder flushes;
+    startWithBodiesArrivedTogether(bodies);
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    std::vector<int> finishCounts;
+    ASSERT_TRUE(framesUntil([&] {
+        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
+            finishCounts.push_back(downloader_.m_finishCount);
+        return ended_;
+    }));
+    EXPECT_EQ(finishCounts, (std::vector<int>{0, 3}));
+    const std::vector<std::string> renamed = watch.renamedIn();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);
+    const auto groups = flushes.groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), 3u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        ASSERT_TRUE(ResMgr::s_downloadVer.contains(names[i]));
+        EXPECT_EQ(ResMgr::s_downloadVer[names[i]]->_md5, hashOf(bodies[i]));
+    }
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_TRUE(log_.errors().empty());
+}
+
+// Steps closer together than tableWriteInterval record what they placed
+// together; the run's last bundles are recorded in the step that places them.
+TEST_F(UpdateDowloadTest, BundlesPlacedWithinTheTableIntervalAreRecordedTogether) {
+    const std::vector<std::string> names{"w1", "w2", "w3", "w4", "w5", "w6", "w7", "w8", "w9"};
+    const std::vector<Bytes> bodies = publish(names);
+    downloader_.tableWriteInterval = 3600;
+    test::FlushRecorder flushes;
+    startRun();
+    ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    std::vector<int> finishCounts;
+    ASSERT_TRUE(framesUntil([&] {
+        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
+            finishCounts.push_back(downloader_.m_finishCount);
+        return ended_;
+    }));
+    EXPECT_EQ(finishCounts, (std::vector<int>{0, 9}));
+    const std::vector<std::string> renamed = watch.renamedIn();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);
+    EXPECT_GE(flushes.groups().size(), 2u) << "the bundles went to disk in several flushes";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(ResMgr::s_downloadVer.at(names[i])->_md5, hashOf(bodies[i])) << names[i];
+    EXPECT_EQ(downloader_.m_stored.size(), names.size());
+}
+
+// A flush that fails fails every bundle it held: none is put in place or
+// recorded, each is fetched again, and the scripts hear of each once.
+TEST_F(UpdateDowloadTest, AFailedFlushOfBundlesStoredTogetherRecordsNoneOfThem) {
+    const std::vector<std::string> names{"f1", "f2", "f3"};
+    const std::vector<Bytes> bodies = publish(names);
+    int diskFull = 0;
+    LuaUtils::OnDiskFull = [&] { ++diskFull; };
+    test::FlushRecorder flushes;
+    flushes.failWith(EIO);
+    startWithBodiesArrivedTogether(bodies);
+    test::FolderWatch watch(ResMgr::DownloadPath);
+    ASSERT_TRUE(framesUntil([&] { return !downloader_.m_lastFailure.empty(); }));
+    for (int i = 0; i < 2; ++i)
+        frame();
+    EXPECT_EQ(flushes.groups().size(), 1u);
+    EXPECT_EQ(downloader_.m_finishCount, 0);
+    EXPECT_EQ(diskFull, 3);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::exists(downloaded(name)));
+        EXPECT_FALSE(ResMgr::s_downloadVer.contains(name));
+    }
+    EXPECT_TRUE(watch.renamedIn().empty()) << "nothing was put in place";
+    EXPECT_NE(downloader_.m_lastFailure.find(std::strerror(EIO)), std::string::npos)
+        << downloader_.m_lastFailure;
+
+    flushes.failWith(0);
+    ASSERT_TRUE(framesUntil([&] { return ended_; }));
+    EXPECT_TRUE(downloader_.runError().empty());
+    EXPECT_EQ(diskFull, 3);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(server_.requestCount("/" + names[i]), 2u);
+        EXPECT_EQ(readFile(downloaded(names[i])), bodies[i]);
+        EXPECT_TRUE(ResMgr::s_downloadVer.contains(names[i]));
+    }
+    EXPECT_EQ(downloader_.m_finishCount, 3);
 }
 
 TEST_F(UpdateDowloadTest, FailedAndCutRequestsAreRetriedAndStoredOnce) {
@@ -596,15 +719,22 @@ TEST_F(UpdateDowloadTest, AFullDiskFetchesAgainAfterGrowingPausesAndReportsOnce)
         // The server counts in the parent process: the failures are seen here.
         std::vector<double> failedAt;
         std::string failure;
-        for (int i = 0; i < 4000 && failedAt.size() < 4; ++i) {
-            world.step(kFrame);
+        const auto step = [&](double dt) {
+            world.step(dt);
             downloader.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (!downloader.m_lastFailure.empty()) {
                 failedAt.push_back(world.clock().unscaledTime);
                 failure = std::exchange(downloader.m_lastFailure, "");
             }
-        }
+        };
+        for (int i = 0; i < 4000 && failedAt.size() < 4; ++i)
+            step(kFrame);
+        // On a busy machine the last failed fetch's temp file may still be on
+        // its way out: it goes with its failure, long before the next fetch.
+        const auto empty = [] { return fs::is_empty(ResMgr::DownloadPath); };
+        for (int i = 0; i < 2000 && !empty(); ++i)
+            step(0.001);
         if (ended || downloader.m_finishCount != 0)
             return "the bundle was stored on a full disk";
         if (failedAt.size() < 4)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -101,7 +102,7 @@ public:
             std::string path = (folder == "/" ? "" : folder) + "/" + randomTempName();
             int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0)
-                return TempFile(std::move(path), fd);
+                return TempFile(std::move(path), fd, openCount.fetch_add(1) + 1);
             if (errno != EEXIST) {
                 failWithErrno(error, "cannot create a temp file in", folder);
                 return std::nullopt;
@@ -112,7 +113,10 @@ public:
     }
 
     TempFile(TempFile&& other) noexcept
-        : path_(std::move(other.path_)), fd_(std::move(other.fd_)), placed_(other.placed_) {
+        : path_(std::move(other.path_)),
+          fd_(std::move(other.fd_)),
+          opened_(other.opened_),
+          placed_(other.placed_) {
         other.placed_ = true;
     }
     TempFile(const TempFile&) = delete;
@@ -124,6 +128,8 @@ public:
 
     int fd() const { return fd_.get(); }
     const std::string& path() const { return path_; }
+    // Orders temp files by the time they were opened: a later one has a larger number.
+    std::uint64_t opened() const { return opened_; }
 
     // Gives the file the mode (and, where allowed, the owner) of the one it replaces.
     void takeAttributesOf(const struct stat& original) {
@@ -142,10 +148,20 @@ public:
                  Durability durability = Durability::Flushed) {
         if (!finish(error, durability))
             return false;
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            return failWithErrno(error, "cannot rename onto", target);
-        placed_ = true;
-        return true;
+        if (durability == Durability::Unflushed) {
+            const Swap swap = swapInto(target);
+            if (swap == Swap::Failed)
+                return failWithErrno(error, "cannot rename onto", target);
+            if (swap == Swap::Done)
+                return placed_ = true;
+        }
+        return renameOnto(target, error);
+    }
+
+    // Closes the file, whose content is on disk already, and renames it over
+    // target.
+    bool placeFlushed(const std::string& target, std::string* error) {
+        return finish(error, Durability::Unflushed) && renameOnto(target, error);
     }
 
     // As replace, but fails when something exists at target already.
@@ -165,7 +181,36 @@ public:
     }
 
 private:
-    TempFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    static inline std::atomic<std::uint64_t> openCount{0};
+
+    bool renameOnto(const std::string& target, std::string* error) {
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return failWithErrno(error, "cannot rename onto", target);
+        placed_ = true;
+        return true;
+    }
+
+    // Puts the file in place of an existing target by swapping the two and
+    // removing the old one. A rename over an existing file makes ext4 start
+    // writing the new file's data at once, on the caller's thread
+    // (auto_da_alloc); an unflushed file has no use for that. None when there
+    // is no target to swap with or the file system cannot swap: the caller
+    // renames. Failed, with errno, when a folder came in the way since the
+    // target was looked at: it is put back.
+    enum class Swap { Done, None, Failed };
+    Swap swapInto(const std::string& target) {
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+            return Swap::None;
+        if (::unlink(path_.c_str()) == 0)
+            return Swap::Done;
+        const int cause = errno;
+        ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        errno = cause;
+        return Swap::Failed;
+    }
+
+    TempFile(std::string path, int fd, std::uint64_t opened)
+        : path_(std::move(path)), fd_(fd), opened_(opened) {}
 
     bool finish(std::string* error, Durability durability = Durability::Flushed) {
         if (durability == Durability::Flushed && ::fsync(fd_.get()) != 0)
@@ -177,6 +222,7 @@ private:
 
     std::string path_;
     FileDescriptor fd_;
+    std::uint64_t opened_;
     bool placed_ = false;
 };
 
@@ -407,13 +453,14 @@ struct FileBatch::Entries {
     struct Entry {
         Ticket ticket;
         std::string path;
-        std::unique_ptr<TempFile> temp;  // none: written directly at staging
-        std::shared_ptr<const BackgroundFlush::Job> flush;
+        std::unique_ptr<TempFile> temp;                     // none: written directly at staging
+        std::shared_ptr<const BackgroundFlush::Job> flush;  // none: not started yet
 
-        bool flushed() const { return !flush || flush->done(); }
+        bool waiting() const { return temp && !flush; }
+        bool flushed() const { return !temp || (flush && flush->done()); }
     };
 
-    explicit Entries(int workers) : flusher(workers) {}
+    explicit Entries(int workers) : groupLimit(workers > 0 ? workers : 1), flusher(workers) {}
 
     Outcome place(Entry& entry) {
         Outcome outcome{entry.ticket, entry.path, true, {}};
@@ -423,7 +470,7 @@ struct FileBatch::Entries {
             errno = entry.flush->error();
             outcome.ok = failWithErrno(&outcome.error, "cannot write", entry.path);
         } else {
-            outcome.ok = entry.temp->replace(entry.path, &outcome.error, Durability::Unflushed);
+            outcome.ok = entry.temp->placeFlushed(entry.path, &outcome.error);
         }
         entry.temp.reset();
         return outcome;
@@ -434,11 +481,35 @@ struct FileBatch::Entries {
         return lastTicket;
     }
 
-    Ticket addFlushing(std::string path, TempFile&& temp) {
-        auto flush = flusher.start(temp.fd());
-        list.push_back({++lastTicket, std::move(path), std::make_unique<TempFile>(std::move(temp)),
-                        std::move(flush)});
+    Ticket addWaiting(std::string path, TempFile&& temp) {
+        list.push_back(
+            {++lastTicket, std::move(path), std::make_unique<TempFile>(std::move(temp)), nullptr});
         return lastTicket;
+    }
+
+    // One flush for every file that waits for one, unless groupLimit flushes
+    // run already (or force). The files go in the order they were opened.
+    void startGroup(bool force) {
+        std::erase_if(groups, [](const auto& job) { return job->done(); });
+        if (!force && groups.size() >= static_cast<std::size_t>(groupLimit))
+            return;
+        std::vector<Entry*> members;
+        for (Entry& entry : list)
+            if (entry.waiting())
+                members.push_back(&entry);
+        if (members.empty())
+            return;
+        std::sort(members.begin(), members.end(), [](const Entry* a, const Entry* b) {
+            return a->temp->opened() < b->temp->opened();
+        });
+        std::vector<int> fds;
+        fds.reserve(members.size());
+        for (const Entry* entry : members)
+            fds.push_back(entry->temp->fd());
+        auto job = flusher.start(std::move(fds));
+        for (Entry* entry : members)
+            entry->flush = job;
+        groups.push_back(std::move(job));
     }
 
     bool overtakes(std::size_t index) const {
@@ -450,6 +521,8 @@ struct FileBatch::Entries {
 
     std::vector<Entry> list;
     Ticket lastTicket = 0;
+    int groupLimit;
+    std::vector<std::shared_ptr<const BackgroundFlush::Job>> groups;  // started, maybe running
     BackgroundFlush flusher;  // last: its workers stop before the temp files go
 };
 
@@ -477,7 +550,7 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, std::span<const std:
     auto temp = tempFileFor(*target, error);
     if (!temp || !temp->write(data, error))
         return 0;
-    return entries_->addFlushing(target->path, std::move(*temp));
+    return entries_->addWaiting(target->path, std::move(*temp));
 }
 
 // Nothing of file changes until every step that can fail has passed.
@@ -508,7 +581,7 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, IncomingFile& file,
         // Renamed into place from where it is, once flushed.
         if (target->kind == WriteTarget::Kind::RegularFile)
             incoming.takeAttributesOf(target->status);
-        const Ticket ticket = entries_->addFlushing(target->path, std::move(incoming));
+        const Ticket ticket = entries_->addWaiting(target->path, std::move(incoming));
         file.state_.reset();
         return ticket;
     }
@@ -516,7 +589,7 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, IncomingFile& file,
     if (!copy || !copyFile(incoming.path(), copy->fd(), copy->path(), error))
         return 0;
     file.state_.reset();
-    return entries_->addFlushing(target->path, std::move(*copy));
+    return entries_->addWaiting(target->path, std::move(*copy));
 }
 
 std::vector<FileBatch::Outcome> FileBatch::placeFlushed() {
@@ -530,10 +603,12 @@ std::vector<FileBatch::Outcome> FileBatch::placeFlushed() {
             ++i;
         }
     }
+    entries_->startGroup(false);
     return outcomes;
 }
 
 std::vector<FileBatch::Outcome> FileBatch::commit() {
+    entries_->startGroup(true);
     for (const Entries::Entry& entry : entries_->list)
         if (entry.flush)
             entry.flush->wait();

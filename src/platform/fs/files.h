@@ -69,11 +69,16 @@ private:
 // Replaces several files without making the caller wait for the disk.
 // stage() writes each file to a temp file beside it, as replaceFileAtomically
 // does (links are followed, an existing file keeps its mode; a device or pipe
-// is written at once), and starts flushing it on a worker thread;
-// placeFlushed() renames every file whose flush has finished into place. Each
-// file gets the guarantee of a flushed replaceFileAtomically: it is in place
-// only once its content is on disk. Flushes in flight together cost about one.
-// Staged files that are never placed are removed.
+// is written at once); placeFlushed() renames every file whose flush has
+// finished into place, then starts one flush, on a worker thread, for every
+// file staged since (see flushToDisk: a group costs about as much as one
+// file). While flushWorkers flushes run, newly staged files wait and join the
+// next one. A frame-driven caller that stages during a frame and calls
+// placeFlushed() at its end thus flushes the frame's files together, and
+// they are placed together. Each file gets the guarantee of a flushed
+// replaceFileAtomically: it is in place only once its content is on disk;
+// when a flush fails, every file of it fails. Staged files that are never
+// placed are removed.
 class FileBatch {
 public:
     using Ticket = std::uint64_t;  // 0: none
@@ -102,9 +107,11 @@ public:
     std::size_t pending() const;
     // The staged files whose flush has finished, each placed or failed, in
     // staging order; the others stay pending. A file never overtakes an
-    // earlier staged one of the same path.
+    // earlier staged one of the same path. Then starts the flush of the
+    // files that wait for one, unless flushWorkers flushes run.
     std::vector<Outcome> placeFlushed();
-    // Waits for every flush, then places every staged file.
+    // Flushes every staged file, waits for every flush, then places every
+    // staged file.
     std::vector<Outcome> commit();
 
 private:

@@ -8,6 +8,8 @@
 namespace keel::platform {
 namespace {
 
+constexpr long kReceiveBufferBytes = 128 * 1024;
+
 std::string bodyTooLargeText(std::uint64_t limit) {
     return "body larger than " + std::to_string(limit) + " bytes";
 }
@@ -70,6 +72,9 @@ void WebRequest::configure(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(this));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::onHeaderData);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(this));
+    // Bodies arrive in parts of up to this size: fewer, larger parts cost the
+    // frame fewer calls into the sink (and its file).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     // Refuses an announced length over the limit before any of the body
     // comes; an unannounced one is counted in onBodyData.
     const auto maxAnnounced = static_cast<curl_off_t>(

@@ -57,14 +57,16 @@ public:
     static void ReportDiskFull();
 
     // Saves downloads without waiting for the disk: Stage puts an incoming
-    // file at its path, creating its missing folders, and starts flushing it on
-    // a worker thread; PlaceFlushed puts every file whose flush has finished in
-    // place. Each file has the guarantees of SaveFile. Failures are returned,
-    // not reported to OnDiskFull: the caller retries them and reports once.
+    // file beside its path, creating its missing folders; PlaceFlushed puts
+    // every file whose flush has finished in place, then starts one flush, on
+    // a worker thread, for the files staged since (see platform::FileBatch).
+    // Each file has the guarantees of SaveFile. Failures are returned, not
+    // reported to OnDiskFull: the caller retries them and reports once.
     class SaveBatch {
     public:
         using Ticket = platform::FileBatch::Ticket;
 
+        // flushWorkers: flushes that may run at once.
         explicit SaveBatch(int flushWorkers = 4) : batch_(flushWorkers) {}
         // 0, with a reason, when the file cannot be put at path; file is then
         // left as it was. Otherwise the batch has taken it over.

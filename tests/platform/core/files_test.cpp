@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,8 +18,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/fs/background_flush.h"
+#include "support/flush_recorder.h"
 #include "support/temp_folder.h"
 #include "support/tiny_disk.h"
 
@@ -38,6 +44,10 @@ std::vector<std::string> namesIn(const std::string& folder) {
         names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 mode_t modeOf(const std::string& path) {
@@ -193,6 +203,38 @@ TEST(ReplaceFileAtomically, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(*report, "");
 }
 
+// An unflushed replacement is swapped in (see Durability): the name holds the
+// old content or the new one at every moment, the new one keeps the mode and
+// the link of the old, and the old content is gone with no temp name left.
+TEST(ReplaceFileAtomically, AnUnflushedReplacementLeavesOnlyTheNewContent) {
+    TempFolder folder;
+    const std::string path = folder.write("table", "old");
+    fs::permissions(path, static_cast<fs::perms>(0640));
+    const int old = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    std::string error;
+    ASSERT_TRUE(replaceFileAtomically(path, bytesOf("new"), &error, Durability::Unflushed))
+        << error;
+    struct stat status {};
+    ASSERT_EQ(::fstat(old, &status), 0);
+    ::close(old);
+    EXPECT_EQ(status.st_nlink, 0u) << "the old content still has a name";
+    EXPECT_EQ(readText(path), "new");
+    EXPECT_EQ(modeOf(path), mode_t{0640});
+
+    fs::create_symlink(path, folder.file("link"));
+    ASSERT_TRUE(replaceFileAtomically(folder.file("link"), bytesOf("through the link"), &error,
+                                      Durability::Unflushed))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.file("link"))));
+    EXPECT_EQ(readText(path), "through the link");
+    ASSERT_TRUE(replaceFileAtomically(folder.file("fresh"), bytesOf("first"), &error,
+                                      Durability::Unflushed))
+        << error;
+    EXPECT_EQ(readText(folder.file("fresh")), "first");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"fresh", "link", "table"}));
+}
+
 TEST(CopyToNewFile, CopiesContentAndModeAndNeverOverwrites) {
     TempFolder folder;
     const std::string src = folder.write("src", "content");
@@ -220,8 +262,18 @@ TEST(CopyToNewFile, CopiesContentAndModeAndNeverOverwrites) {
               (std::vector<std::string>{"copy", "dangling", "src", "taken"}));
 }
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+// An incoming file in folder with the given parts appended. Throws, so that
+// it also serves inside a tiny-disk check.
+IncomingFile incomingWith(const std::string& folder,
+                          std::initializer_list<std::string_view> parts) {
+    std::string error;
+    auto file = IncomingFile::create(folder, &error);
+    for (std::string_view part : parts)
+        if (file && !file->append(bytesOf(part), &error))
+            file.reset();
+    if (!file)
+        throw std::runtime_error("cannot write an incoming file: " + error);
+    return std::move(*file);
 }
 
 TEST(FileBatch, AFileIsInPlaceOnlyOnceItIsPlacedAndKeepsTheOldOneUntilThen) {
@@ -273,6 +325,87 @@ TEST(FileBatch, PlacesEveryFlushedFileWithoutWaitingAndKeepsTheOrderOfOnePath) {
     EXPECT_EQ(readText(path), "v19");
 }
 
+// The files staged between two placements go to disk with one flush, in the
+// order they were opened, and are placed together; files staged while the
+// flushes the batch may run are all running wait for the next one.
+TEST(FileBatch, FilesStagedBetweenTwoPlacementsShareOneFlush) {
+    TempFolder folder;
+    test::FlushRecorder flushes;
+    FileBatch batch(1);
+    IncomingFile first = incomingWith(folder.path(), {"first"});
+    IncomingFile second = incomingWith(folder.path(), {"second"});
+    const std::string firstTemp = first.path();
+    const std::string secondTemp = second.path();
+    ASSERT_NE(batch.stage(folder.file("b"), second), 0u);
+    ASSERT_NE(batch.stage(folder.file("a"), first), 0u);
+    EXPECT_TRUE(batch.placeFlushed().empty());
+    ASSERT_NE(batch.stage(folder.file("c"), bytesOf("third")), 0u);
+    ASSERT_NE(batch.stage(folder.file("d"), bytesOf("fourth")), 0u);
+
+    std::vector<std::vector<std::string>> placed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (batch.pending() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::vector<std::string> paths;
+        for (const FileBatch::Outcome& outcome : batch.placeFlushed()) {
+            EXPECT_TRUE(outcome.ok) << outcome.error;
+            paths.push_back(fs::path(outcome.path).filename().string());
+        }
+        if (!paths.empty())
+            placed.push_back(paths);
+    }
+    EXPECT_EQ(placed, (std::vector<std::vector<std::string>>{{"b", "a"}, {"c", "d"}}));
+    const auto groups = flushes.groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0], (std::vector<std::string>{firstTemp, secondTemp}));
+    EXPECT_EQ(groups[1].size(), 2u);
+    EXPECT_EQ(readText(folder.file("a")), "first");
+    EXPECT_EQ(readText(folder.file("d")), "fourth");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// A flush that fails fails every file of it: none is placed, the files they
+// would replace keep their content, and no temp file is left.
+TEST(FileBatch, AFailedFlushPlacesNoneOfItsFiles) {
+    TempFolder folder;
+    const std::string kept = folder.write("kept", "old");
+    test::FlushRecorder flushes;
+    flushes.failWith(EIO);
+    FileBatch batch;
+    IncomingFile incoming = incomingWith(folder.path(), {"incoming"});
+    ASSERT_NE(batch.stage(kept, bytesOf("new")), 0u);
+    ASSERT_NE(batch.stage(folder.file("fresh"), incoming), 0u);
+    const std::vector<FileBatch::Outcome> outcomes = batch.commit();
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const FileBatch::Outcome& outcome : outcomes) {
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_NE(outcome.error.find(std::strerror(EIO)), std::string::npos) << outcome.error;
+    }
+    EXPECT_EQ(flushes.groups().size(), 1u);
+    EXPECT_EQ(readText(kept), "old");
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"kept"});
+}
+
+TEST(FlushToDisk, FlushesAGroupAndFailsItWithAnyOfItsFiles) {
+    TempFolder folder;
+    std::vector<int> fds;
+    for (const char* name : {"a", "b", "c"}) {
+        const int fd = ::open(folder.file(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, name, 1), 1);
+        fds.push_back(fd);
+    }
+    EXPECT_EQ(flushToDisk(fds), 0);
+    EXPECT_EQ(flushToDisk(std::span(fds).first(1)), 0);
+    EXPECT_EQ(flushToDisk({}), 0);
+    const int closed = fds.back();
+    ::close(closed);
+    EXPECT_EQ(flushToDisk(fds), EBADF);
+    fds.pop_back();
+    for (const int fd : fds)
+        ::close(fd);
+}
+
 TEST(FileBatch, FilesNeverPlacedLeaveNothingBehind) {
     TempFolder folder;
     {
@@ -306,20 +439,6 @@ TEST(FileBatch, RefusesWhatCannotBeWrittenLeavingNothing) {
     if (report) {
         EXPECT_EQ(*report, "");
     }
-}
-
-// An incoming file in folder with the given parts appended. Throws, so that
-// it also serves inside a tiny-disk check.
-IncomingFile incomingWith(const std::string& folder,
-                          std::initializer_list<std::string_view> parts) {
-    std::string error;
-    auto file = IncomingFile::create(folder, &error);
-    for (std::string_view part : parts)
-        if (file && !file->append(bytesOf(part), &error))
-            file.reset();
-    if (!file)
-        throw std::runtime_error("cannot write an incoming file: " + error);
-    return std::move(*file);
 }
 
 TEST(IncomingFile, IsRenamedIntoASubfolderOnceFlushedAndKeepsTheModeItReplaces) {
