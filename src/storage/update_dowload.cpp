@@ -199,26 +199,25 @@ bool UpdateDowload::Decide(const platform::BundleManifest& manifest) {
     return true;
 }
 
-bool UpdateDowload::SettleSavedManifest(const platform::Bytes& body,
+void UpdateDowload::SettleSavedManifest(const platform::Bytes& body,
                                         platform::Handle<platform::BundleManifest> manifest) {
     const std::string path = ResMgr::DownloadPath + std::string(savedManifestName);
     if (m_servesPackaged) {
         // Back on the packaged content: a saved manifest would pair the
         // packaged bundles with another content's hashes and dependencies.
-        if (!LuaUtils::FileExists(path) || LuaUtils::DeleteFile(path))
-            return true;
-        platform::logError("cannot remove the saved manifest " + platform::logValue(path));
-        EndWith("the saved manifest cannot be removed");
-        return false;
+        if (LuaUtils::FileExists(path) && !LuaUtils::DeleteFile(path)) {
+            platform::logError("cannot remove the saved manifest " + platform::logValue(path));
+            EndWith("the saved manifest cannot be removed");
+        }
+        return;
     }
     // Every bundle is current, but the saved manifest may not be the
     // server's: its save failed in an earlier run.
-    if (savedManifestBody(path) == body)
-        return true;
-    return SaveManifestAndSwitch(body, std::move(manifest));
+    if (savedManifestBody(path) != body)
+        SaveManifestAndSwitch(body, std::move(manifest));
 }
 
-bool UpdateDowload::SaveManifestAndSwitch(const platform::Bytes& body,
+void UpdateDowload::SaveManifestAndSwitch(const platform::Bytes& body,
                                           platform::Handle<platform::BundleManifest> manifest) {
     const std::string path = ResMgr::DownloadPath + std::string(savedManifestName);
     std::string error;
@@ -227,11 +226,10 @@ bool UpdateDowload::SaveManifestAndSwitch(const platform::Bytes& body,
             failureText(savedManifestName, error.empty() ? "cannot write " + path : error);
         platform::logError("download manifest, but save error; the current manifest stays.");
         EndWith("the manifest cannot be saved");
-        return false;
+        return;
     }
     if (m_switchManifest)
         m_switchManifest(std::move(manifest));
-    return true;
 }
 
 void UpdateDowload::EndWith(std::string error) {

@@ -177,9 +177,9 @@ private:
     bool Decide(const platform::BundleManifest& manifest);
     // With nothing to download: the saved manifest is the server's, or none
     // when the server serves the packaged content.
-    bool SettleSavedManifest(const platform::Bytes& body,
+    void SettleSavedManifest(const platform::Bytes& body,
                              platform::Handle<platform::BundleManifest> manifest);
-    bool SaveManifestAndSwitch(const platform::Bytes& body,
+    void SaveManifestAndSwitch(const platform::Bytes& body,
                                platform::Handle<platform::BundleManifest> manifest);
     void EndWith(std::string error);
 

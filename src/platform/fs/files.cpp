@@ -263,6 +263,10 @@ std::optional<std::string> endOfDanglingLink(std::string path, std::string* erro
 }
 
 std::optional<WriteTarget> writeTargetOf(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        fail(error, "empty path");
+        return std::nullopt;
+    }
     WriteTarget target;
     if (::stat(path.c_str(), &target.status) == 0) {
         if (S_ISDIR(target.status.st_mode)) {
@@ -392,8 +396,6 @@ std::optional<Bytes> readWholeFile(const std::string& path, std::string* error) 
 
 bool replaceFileAtomically(const std::string& path, std::span<const std::uint8_t> data,
                            std::string* error, Durability durability) {
-    if (path.empty())
-        return fail(error, "empty path");
     const auto target = writeTargetOf(path, error);
     if (!target)
         return false;
@@ -535,10 +537,6 @@ std::size_t FileBatch::pending() const {
 
 FileBatch::Ticket FileBatch::stage(const std::string& path, std::span<const std::uint8_t> data,
                                    std::string* error) {
-    if (path.empty()) {
-        fail(error, "empty path");
-        return 0;
-    }
     const auto target = writeTargetOf(path, error);
     if (!target)
         return 0;
@@ -558,10 +556,6 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, IncomingFile& file,
                                    std::string* error) {
     if (!file.state_) {
         fail(error, "the incoming file was handed over");
-        return 0;
-    }
-    if (path.empty()) {
-        fail(error, "empty path");
         return 0;
     }
     const auto target = writeTargetOf(path, error);
