@@ -101,6 +101,15 @@ protected:
         return done();
     }
 
+    // Frames until the run ends, noting each new count of stored bundles.
+    bool framesUntilEnd(std::vector<int>& finishCounts) {
+        return framesUntil([&] {
+            if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
+                finishCounts.push_back(downloader_.m_finishCount);
+            return ended_;
+        });
+    }
+
     static bool pumpUntil(const std::function<bool()>& done, int maxPumps = 4000) {
         for (int i = 0; i < maxPumps && !done(); ++i) {
             platform::AsyncPump::shared().pump();
@@ -268,11 +277,7 @@ TEST_F(UpdateDowloadTest, BundlesStoredInOneStepShareOneFlushAndOneTableWrite) {
     startWithBodiesArrivedTogether(bodies);
     test::FolderWatch watch(ResMgr::DownloadPath);
     std::vector<int> finishCounts;
-    ASSERT_TRUE(framesUntil([&] {
-        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
-            finishCounts.push_back(downloader_.m_finishCount);
-        return ended_;
-    }));
+    ASSERT_TRUE(framesUntilEnd(finishCounts));
     EXPECT_EQ(finishCounts, (std::vector<int>{0, 3}));
     const std::vector<std::string> renamed = watch.renamedIn();
     EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);
@@ -300,11 +305,7 @@ TEST_F(UpdateDowloadTest, BundlesPlacedWithinTheTableIntervalAreRecordedTogether
     ASSERT_TRUE(framesUntil([&] { return downloader_.m_UpdateCount > 0; }));
     test::FolderWatch watch(ResMgr::DownloadPath);
     std::vector<int> finishCounts;
-    ASSERT_TRUE(framesUntil([&] {
-        if (finishCounts.empty() || finishCounts.back() != downloader_.m_finishCount)
-            finishCounts.push_back(downloader_.m_finishCount);
-        return ended_;
-    }));
+    ASSERT_TRUE(framesUntilEnd(finishCounts));
     EXPECT_EQ(finishCounts, (std::vector<int>{0, 9}));
     const std::vector<std::string> renamed = watch.renamedIn();
     EXPECT_EQ(std::count(renamed.begin(), renamed.end(), std::string(ResMgr::verFile)), 1);

@@ -87,7 +87,7 @@ TEST_F(ResourcesTest, BuiltInTextsLoadAsOneTextAssetEach) {
         {"Engine.Resources.Load('../builtin/GameConfig')", "nil"},
         {"Engine.Resources.Load('')", "nil"},
         {"select('#', Engine.Resources.UnloadUnusedAssets())", "0"},
-        {"Engine.ScriptableObject ~= nil", "true"},
+        {"Engine.DataAsset ~= nil", "true"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(value(c.call), c.result) << c.call;

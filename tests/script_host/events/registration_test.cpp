@@ -190,26 +190,16 @@ TEST_F(DeclaredTypesTest, TheEngineKindsScriptsUseAreThere) {
     lua.vm.setScriptReader(
         platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
     ASSERT_TRUE(platform::startPrelude(lua.vm).ok());
-    for (const char* kind : {"Light",
-                             "Physics",
-                             "Resolution",
-                             "SleepTimeout",
-                             "Input",
-                             "KeyCode",
-                             "QualitySettings",
-                             "Resources",
-                             "Random",
-                             "Rect",
-                             "LogType",
-                             "Caching",
-                             "RuntimePlatform",
-                             "NetworkReachability",
-                             "SystemLanguage",
-                             "SystemInfo",
-                             "ScriptableObject",
-                             "UI.BaseMeshEffect",
-                             "UI.Shadow",
-                             "UI.Outline"}) {
+    for (const char* kind : {"Light",           "Physics",
+                             "Resolution",      "SleepTimeout",
+                             "Input",           "KeyCode",
+                             "QualitySettings", "Resources",
+                             "Random",          "Rect",
+                             "LogType",         "Caching",
+                             "RuntimePlatform", "NetworkReachability",
+                             "SystemLanguage",  "SystemInfo",
+                             "DataAsset",       "UI.BaseMeshEffect",
+                             "UI.Shadow",       "UI.Outline"}) {
         SCOPED_TRACE(kind);
         EXPECT_EQ(lua.value(std::string("type(Engine.") + kind + ")"), "table");
     }

@@ -205,7 +205,7 @@ void registerResources(ClassRegistry& registry) {
 }
 
 // No asset of this kind exists here; the class table is for scripts that name it.
-struct ScriptableObjectClass {};
+struct DataAssetClass {};
 
 }  // namespace
 
@@ -213,7 +213,7 @@ void registerEngineAssets(ClassRegistry& registry) {
     registerAssetClasses(registry);
     registerAssetBundle(registry);
     registerResources(registry);
-    ClassBinder<ScriptableObjectClass>(registry, "Engine.ScriptableObject");
+    ClassBinder<DataAssetClass>(registry, "Engine.DataAsset");
 }
 
 }  // namespace keel::platform

@@ -33,7 +33,7 @@ void registerEngineInput(ClassRegistry& registry);
 // Engine.Light.
 void registerEngineLight(ClassRegistry& registry);
 // Engine.Asset and the typed asset classes, Engine.AssetBundle,
-// Engine.Resources, Engine.ScriptableObject.
+// Engine.Resources, Engine.DataAsset.
 void registerEngineAssets(ClassRegistry& registry);
 // Then the render and particle models (platform/fx/fx_lua.h), Engine.Light.
 
