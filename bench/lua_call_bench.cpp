@@ -2,27 +2,34 @@
 // against a hand-written lua_CFunction doing the same C++ work, reached by the
 // same Lua call shape, with a self check of the same strength.
 //
-// The hand-written side is the class RawCounter: a plain table of C functions
-// (RawCounter.Twice, RawCounter.New) that is also the metatable of its
-// objects; their __index is a C function that finds methods in that table and
-// answers the property "value", their __newindex sets it, their __gc frees the
-// object. Every function checks its argument count and types, and its self:
-// a userdata of RawCounter's size, with RawCounter's mark and a live object.
+// The hand-written side is what a careful author writes by hand: a static
+// function is a C function in a plain table field; an object's metatable has
+// __index set to its method table itself (a plain table, no C __index); a C
+// __index / __newindex only for the class with a property, whose __index
+// looks up its methods and then the property. Every function checks its
+// argument count and types, and its self: a userdata of the right size with
+// the class's tag and a live object.
 //
-// Both sides run in one process, pair after pair, several rounds; at the end
-// the ratio bound / hand-written of each shape's fastest round (CPU time per
-// call, so that a busy machine disturbs it less) is printed.
+// The bound side mirrors it: a class of methods only, an engine class of
+// methods only, and a class with methods and a property. Each is bound three
+// ways, as the code base binds its classes: captureless lambdas, functions
+// fixed at compile time (method<&T::Add>) and member pointers given at run
+// time (.method("Add", &T::Add)). Each form is one row per shape, paired with
+// its own hand-written run.
+//
+// Rounds alternate which side of a pair runs first (ABBA). At the end each
+// row prints the median of its per-round ratios (bound / hand-written, CPU
+// time per call) and their p25..p75 spread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/lua/lua_class.h"
@@ -33,9 +40,10 @@ namespace {
 using namespace keel::platform;
 
 constexpr int kCallsPerRun = 10000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 8;
 
-// The C++ work both sides do.
+// ---- the C++ work both sides do ---------------------------------------------
+
 struct Counter {
     double total = 0;
     double value = 0;
@@ -48,27 +56,66 @@ struct Counter {
     std::vector<double> Values() const { return {total, value, 1.0, 2.0}; }
 };
 
-// ---- the hand-written class -------------------------------------------------
+// One class per binding form, so that each has a class table of its own:
+// one of methods only, and one with a property too.
+struct LambdaCounter : Counter {};
+struct FixedCounter : Counter {};
+struct PointerCounter : Counter {};
+struct LambdaProperties : Counter {};
+struct FixedProperties : Counter {};
+struct PointerProperties : Counter {};
 
-struct RawBox {
-    static constexpr std::uint64_t kMark = 0x526177436f756e74ull;
-
-    std::uint64_t mark = kMark;
-    std::shared_ptr<Counter> owner;
+// An engine object (held by weak id) doing the same work.
+struct EngineCounter : Object {
+    double total = 0;
+    void Add(double n) { total += n; }
 };
+struct LambdaEngineCounter : EngineCounter {};
+struct FixedEngineCounter : EngineCounter {};
+struct PointerEngineCounter : EngineCounter {};
 
-char rawMetatableKey;
+// ---- the hand-written classes ------------------------------------------------
 
 int fail(lua_State* L, const char* message) {
     lua_pushstring(L, message);
     return lua_error(L);
 }
 
-Counter* rawSelf(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(RawBox))
+struct RawBox {
+    static constexpr std::uint64_t kTag = 0x526177436f756e74ull;
+
+    std::uint64_t tag = kTag;
+    std::shared_ptr<Counter> owner;
+};
+
+struct RawEngineBox {
+    static constexpr std::uint64_t kTag = 0x526177456e67696eull;
+
+    std::uint64_t tag = kTag;
+    ObjectId id;
+};
+
+char rawMetatableKey;
+
+template <class Box>
+Box* rawBox(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(Box))
         return nullptr;
-    auto* box = static_cast<RawBox*>(lua_touserdata(L, 1));
-    return box->mark == RawBox::kMark ? box->owner.get() : nullptr;
+    auto* box = static_cast<Box*>(lua_touserdata(L, 1));
+    return box->tag == Box::kTag ? box : nullptr;
+}
+
+Counter* rawSelf(lua_State* L) {
+    RawBox* box = rawBox<RawBox>(L);
+    return box ? box->owner.get() : nullptr;
+}
+
+EngineCounter* rawEngineSelf(lua_State* L) {
+    RawEngineBox* box = rawBox<RawEngineBox>(L);
+    // The tag says the object was made as an EngineCounter; the table says
+    // whether it still lives.
+    Object* object = box ? ObjectTable::shared().find(box->id) : nullptr;
+    return static_cast<EngineCounter*>(object);
 }
 
 int rawTwice(lua_State* L) {
@@ -82,6 +129,14 @@ int rawTwice(lua_State* L) {
 
 int rawAdd(lua_State* L) {
     Counter* self = rawSelf(L);
+    if (lua_gettop(L) != 2 || !self || lua_type(L, 2) != LUA_TNUMBER)
+        return fail(L, "bad arguments to Add");
+    self->Add(lua_tonumber(L, 2));
+    return 0;
+}
+
+int rawEngineAdd(lua_State* L) {
+    EngineCounter* self = rawEngineSelf(L);
     if (lua_gettop(L) != 2 || !self || lua_type(L, 2) != LUA_TNUMBER)
         return fail(L, "bad arguments to Add");
     self->Add(lua_tonumber(L, 2));
@@ -132,12 +187,9 @@ int rawNew(lua_State* L) {
 }
 
 int rawCollect(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(RawBox)) {
-        auto* box = static_cast<RawBox*>(lua_touserdata(L, 1));
-        if (box->mark == RawBox::kMark) {
-            box->~RawBox();
-            box->mark = 0;
-        }
+    if (RawBox* box = rawBox<RawBox>(L)) {
+        box->~RawBox();
+        box->tag = 0;
     }
     return 0;
 }
@@ -148,25 +200,26 @@ bool isValueKey(lua_State* L, int index) {
     return std::string_view(key, length) == "value";
 }
 
-// __index: methods from the class table (upvalue 1), else the property.
-int rawIndex(lua_State* L) {
+// The property class's __index (upvalue 1: its methods) and __newindex:
+// methods, and the property "value".
+int rawGetValue(lua_State* L) {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(1));
     if (!lua_isnil(L, -1))
         return 1;
     lua_pop(L, 1);
+    Counter* self = rawSelf(L);
+    if (!self)
+        return fail(L, "bad self");
     if (!isValueKey(L, 2)) {
         lua_pushnil(L);
         return 1;
     }
-    Counter* self = rawSelf(L);
-    if (!self)
-        return fail(L, "bad self");
     lua_pushnumber(L, self->value);
     return 1;
 }
 
-int rawNewIndex(lua_State* L) {
+int rawSetValue(lua_State* L) {
     Counter* self = rawSelf(L);
     if (!self || !isValueKey(L, 2) || lua_type(L, 3) != LUA_TNUMBER)
         return fail(L, "cannot set this on a RawCounter");
@@ -174,65 +227,199 @@ int rawNewIndex(lua_State* L) {
     return 0;
 }
 
-void registerRawCounter(lua_State* L) {
-    lua_newtable(L);
-    const int table = lua_gettop(L);
-    const luaL_Reg functions[] = {
-        {"Twice", rawTwice},         {"New", rawNew},     {"Add", rawAdd},
-        {"SetName", rawSetName},     {"Name", rawName},   {"Values", rawValues},
-        {"__newindex", rawNewIndex}, {"__gc", rawCollect}};
+void setFunctions(lua_State* L, int table, std::initializer_list<luaL_Reg> functions) {
     for (const luaL_Reg& function : functions) {
         lua_pushcfunction(L, function.func);
         lua_setfield(L, table, function.name);
     }
+}
+
+// A metatable whose __index is itself, stored under the global name.
+int newMethodTable(lua_State* L, const char* global) {
+    lua_newtable(L);
+    const int table = lua_gettop(L);
     lua_pushvalue(L, table);
-    lua_pushcclosure(L, rawIndex, 1);
     lua_setfield(L, table, "__index");
-    lua_pushlightuserdata(L, &rawMetatableKey);
     lua_pushvalue(L, table);
+    lua_setglobal(L, global);
+    return table;
+}
+
+void registerRawClasses(lua_State* L) {
+    const int counter = newMethodTable(L, "RawCounter");
+    setFunctions(L, counter,
+                 {{"Twice", rawTwice},
+                  {"New", rawNew},
+                  {"Add", rawAdd},
+                  {"SetName", rawSetName},
+                  {"Name", rawName},
+                  {"Values", rawValues},
+                  {"__gc", rawCollect}});
+    lua_pushlightuserdata(L, &rawMetatableKey);
+    lua_pushvalue(L, counter);
     lua_rawset(L, LUA_REGISTRYINDEX);
-    lua_setglobal(L, "RawCounter");
+
+    const int engine = newMethodTable(L, "RawEngineCounter");
+    setFunctions(L, engine, {{"Add", rawEngineAdd}});
+
+    lua_newtable(L);
+    const int properties = lua_gettop(L);
+    setFunctions(L, properties, {{"__newindex", rawSetValue}, {"__gc", rawCollect}});
+    lua_newtable(L);
+    setFunctions(L, lua_gettop(L), {{"Add", rawAdd}});
+    lua_pushcclosure(L, rawGetValue, 1);
+    lua_setfield(L, properties, "__index");
+    lua_setglobal(L, "RawProperties");
+    lua_settop(L, 0);
 }
 
-// ---- the bound class --------------------------------------------------------
+// Globals: raw (methods), rawEngine, rawProperties.
+void makeRawObjects(lua_State* L, EngineCounter& engineObject) {
+    new (lua_newuserdata(L, sizeof(RawBox))) RawBox{RawBox::kTag, std::make_shared<Counter>()};
+    lua_getglobal(L, "RawCounter");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "raw");
 
-void registerBoundCounter(ClassRegistry& classes) {
-    ClassBinder<Counter>(classes, "Counter")
-        .constructor(construct<Counter>())
+    new (lua_newuserdata(L, sizeof(RawBox))) RawBox{RawBox::kTag, std::make_shared<Counter>()};
+    lua_getglobal(L, "RawProperties");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "rawProperties");
+
+    new (lua_newuserdata(L, sizeof(RawEngineBox)))
+        RawEngineBox{RawEngineBox::kTag, engineObject.objectId()};
+    lua_getglobal(L, "RawEngineCounter");
+    lua_setmetatable(L, -2);
+    lua_setglobal(L, "rawEngine");
+}
+
+// ---- the bound classes ---------------------------------------------------------
+
+template <class T>
+NewObject<T> newCounter() {
+    return NewObject<T>{std::make_shared<T>()};
+}
+
+template <class T>
+T* theEngineCounter() {
+    static T object;
+    return &object;
+}
+
+void bindLambdas(ClassRegistry& classes) {
+    using T = LambdaCounter;
+    ClassBinder<T>(classes, "LambdaCounter")
+        .constructor([] { return NewObject<T>{std::make_shared<T>()}; })
+        .staticFunction("Twice", [](double n) { return Counter::Twice(n); })
+        .method("Add", [](T& self, double n) { self.Add(n); })
+        .method("SetName", [](T& self, const std::string& text) { self.SetName(text); })
+        .method("Name", [](T& self) { return self.Name(); })
+        .method("Values", [](T& self) { return self.Values(); });
+    using P = LambdaProperties;
+    ClassBinder<P>(classes, "LambdaProperties")
+        .constructor([] { return NewObject<P>{std::make_shared<P>()}; })
+        .method("Add", [](P& self, double n) { self.Add(n); })
+        .variable(
+            "value", [](P& self) { return self.value; },
+            [](P& self, double value) { self.value = value; });
+    using E = LambdaEngineCounter;
+    ClassBinder<E>(classes, "LambdaEngineCounter")
+        .staticFunction("The", [] { return theEngineCounter<E>(); })
+        .method("Add", [](E& self, double n) { self.Add(n); });
+}
+
+void bindFixed(ClassRegistry& classes) {
+    using T = FixedCounter;
+    ClassBinder<T>(classes, "FixedCounter")
+        .constructor(construct<T>())
         .staticFunction<&Counter::Twice>("Twice")
-        .method<&Counter::Add>("Add")
-        .method<&Counter::SetName>("SetName")
-        .method<&Counter::Name>("Name")
-        .method<&Counter::Values>("Values")
-        .variable<&Counter::value>("value");
+        .method<&T::Add>("Add")
+        .method<&T::SetName>("SetName")
+        .method<&T::Name>("Name")
+        .method<&T::Values>("Values");
+    using P = FixedProperties;
+    ClassBinder<P>(classes, "FixedProperties")
+        .constructor(construct<P>())
+        .method<&P::Add>("Add")
+        .variable<&P::value>("value");
+    using E = FixedEngineCounter;
+    ClassBinder<E>(classes, "FixedEngineCounter")
+        .staticFunction<&theEngineCounter<E>>("The")
+        .method<&E::Add>("Add");
 }
 
-// ---- shapes -----------------------------------------------------------------
+void bindPointers(ClassRegistry& classes) {
+    using T = PointerCounter;
+    ClassBinder<T>(classes, "PointerCounter")
+        .constructor(&newCounter<T>)
+        .staticFunction("Twice", &Counter::Twice)
+        .method("Add", &T::Add)
+        .method("SetName", &T::SetName)
+        .method("Name", &T::Name)
+        .method("Values", &T::Values);
+    using P = PointerProperties;
+    ClassBinder<P>(classes, "PointerProperties")
+        .constructor(&newCounter<P>)
+        .method("Add", &P::Add)
+        .variable("value", &P::value);
+    using E = PointerEngineCounter;
+    ClassBinder<E>(classes, "PointerEngineCounter")
+        .staticFunction("The", &theEngineCounter<E>)
+        .method("Add", &E::Add);
+}
+
+// ---- shapes ---------------------------------------------------------------------
 
 struct Shape {
     const char* name;
-    const char* body;  // Lua loop body; C is the class, c an object, i the index
+    const char* body;       // Lua loop body; C is the class, c an object, i the index
+    const char* rawClass;   // the hand-written side's C
+    const char* rawObject;  // and c
+    const char* boundKind;  // the bound class: "Counter", "EngineCounter" or "Properties"
 };
 
 constexpr Shape kShapes[] = {
-    {"static call", "n = n + C.Twice(i)"},         {"method on a userdata", "c:Add(i)"},
-    {"property get", "n = n + c.value"},           {"property set", "c.value = i"},
-    {"passing a string", "c:SetName(s)"},          {"returning a string", "local r = c:Name()"},
-    {"returning a table", "local r = c:Values()"}, {"New and collect", "local r = C.New()"},
+    {"static call", "n = n + C.Twice(i)", "RawCounter", "raw", "Counter"},
+    {"method", "c:Add(i)", "RawCounter", "raw", "Counter"},
+    {"engine-object method", "c:Add(i)", "RawEngineCounter", "rawEngine", "EngineCounter"},
+    {"method, class with a property", "c:Add(i)", "RawCounter", "rawProperties", "Properties"},
+    {"property get", "n = n + c.value", "RawCounter", "rawProperties", "Properties"},
+    {"property set", "c.value = i", "RawCounter", "rawProperties", "Properties"},
+    {"string argument", "c:SetName(s)", "RawCounter", "raw", "Counter"},
+    {"string result", "local r = c:Name()", "RawCounter", "raw", "Counter"},
+    {"table result", "local r = c:Values()", "RawCounter", "raw", "Counter"},
+    {"New and collect", "local r = C.New()", "RawCounter", "raw", "Counter"},
 };
+
+constexpr const char* kForms[] = {"lambda", "fixed", "pointer"};
 
 class Bench {
 public:
     Bench() {
-        registerBoundCounter(vm_.classes());
-        registerRawCounter(vm_.state());
-        vm_.runString("bound = Counter.New() raw = RawCounter.New()");
+        bindLambdas(vm_.classes());
+        bindFixed(vm_.classes());
+        bindPointers(vm_.classes());
+        registerRawClasses(vm_.state());
+        makeRawObjects(vm_.state(), rawEngineObject_);
+        for (const char* form : kForms) {
+            const std::string prefix =
+                std::string(1, static_cast<char>(form[0] - 'a' + 'A')) + std::string(form + 1);
+            vm_.runString(std::string(form) + "Counter = " + prefix + "Counter.New() " + form +
+                          "Properties = " + prefix + "Properties.New() " + form +
+                          "EngineCounter = " + prefix + "EngineCounter.The()");
+        }
     }
 
-    // A function running the shape's body kCallsPerRun times on one side.
-    LuaFunctionRef loop(const Shape& shape, bool bound) {
-        const std::string cls = bound ? "Counter" : "RawCounter";
-        const std::string object = bound ? "bound" : "raw";
+    // A function running the shape's body kCallsPerRun times on one side;
+    // form is null for the hand-written side.
+    LuaFunctionRef loop(const Shape& shape, const char* form) {
+        std::string cls = shape.rawClass;
+        std::string object = shape.rawObject;
+        if (form) {
+            const std::string prefix =
+                std::string(1, static_cast<char>(form[0] - 'a' + 'A')) + std::string(form + 1);
+            cls = prefix + shape.boundKind;
+            object = std::string(form) + shape.boundKind;
+        }
         const std::string code = "local C, c = " + cls + ", " + object +
                                  " local s = 'a string passed in' return function() local n = 0 "
                                  "for i = 1, " +
@@ -244,6 +431,7 @@ public:
 
 private:
     LuaVm vm_;
+    EngineCounter rawEngineObject_;
 };
 
 Bench& bench() {
@@ -251,8 +439,8 @@ Bench& bench() {
     return instance;
 }
 
-void runLoop(benchmark::State& state, const Shape* shape, bool bound) {
-    const LuaFunctionRef fn = bench().loop(*shape, bound);
+void runLoop(benchmark::State& state, const Shape* shape, const char* form) {
+    const LuaFunctionRef fn = bench().loop(*shape, form);
     for (auto _ : state) {
         LuaCallResult result = fn.call();
         if (!result.ok()) {
@@ -264,11 +452,30 @@ void runLoop(benchmark::State& state, const Shape* shape, bool bound) {
     state.SetItemsProcessed(state.iterations() * kCallsPerRun);
 }
 
-std::string runName(const Shape& shape, bool bound, int round) {
-    return std::string(bound ? "bound/" : "raw/") + shape.name + "/round:" + std::to_string(round);
+// Iterations per run: about 20 to 40 ms each on a current machine.
+benchmark::IterationCount iterationsFor(const Shape& shape) {
+    return std::string_view(shape.name) == "New and collect" ? 30 : 100;
 }
 
-// Collects each run's time per call and prints the ratios at the end.
+std::string rowName(const Shape& shape, const char* form) {
+    return std::string(shape.name) + " [" + form + "]";
+}
+
+// Run names: "<bound|raw>/<row>/round:<n>".
+std::string runName(const std::string& row, bool bound, int round) {
+    return std::string(bound ? "bound/" : "raw/") + row + "/round:" + std::to_string(round);
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const double at = p * static_cast<double>(values.size() - 1);
+    const auto low = static_cast<std::size_t>(at);
+    const std::size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+// Collects each run's CPU time per call and prints, per row, the median of
+// the per-round ratios with their p25..p75 spread.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -279,40 +486,67 @@ public:
             const std::string name = run.benchmark_name();
             const bool bound = name.rfind("bound/", 0) == 0;
             const std::size_t start = name.find('/') + 1;
-            const std::string shape = name.substr(start, name.find("/round:") - start);
+            const std::size_t roundAt = name.find("/round:");
+            const std::string row = name.substr(start, roundAt - start);
+            const int round = std::stoi(name.substr(roundAt + 7));
             const double perCall = run.GetAdjustedCPUTime() * 1000.0 /
                                    static_cast<double>(kCallsPerRun);  // ns (runs are timed in us)
-            double& best = bound ? bestBound_[shape] : bestRaw_[shape];
-            best = best == 0 ? perCall : std::min(best, perCall);
+            Pair& pair = rows_[row][round];
+            (bound ? pair.bound : pair.raw) = perCall;
         }
     }
 
     void printRatios() const {
-        std::printf("\n%-24s %12s %12s %8s\n", "shape", "bound ns", "raw ns", "ratio");
+        std::printf("\n%-38s %10s %10s %8s %16s\n", "shape [binding form]", "bound ns", "raw ns",
+                    "ratio", "p25..p75");
         for (const Shape& shape : kShapes) {
-            auto bound = bestBound_.find(shape.name);
-            auto raw = bestRaw_.find(shape.name);
-            if (bound == bestBound_.end() || raw == bestRaw_.end())
-                continue;
-            std::printf("%-24s %12.1f %12.1f %7.2fx\n", shape.name, bound->second, raw->second,
-                        bound->second / raw->second);
+            for (const char* form : kForms) {
+                auto row = rows_.find(rowName(shape, form));
+                if (row != rows_.end())
+                    printRow(row->first, row->second);
+            }
         }
     }
 
 private:
-    std::map<std::string, double> bestBound_;
-    std::map<std::string, double> bestRaw_;
+    struct Pair {
+        double bound = 0;
+        double raw = 0;
+    };
+
+    static void printRow(const std::string& name, const std::map<int, Pair>& rounds) {
+        std::vector<double> ratios, bound, raw;
+        for (const auto& [round, pair] : rounds) {
+            if (pair.bound <= 0 || pair.raw <= 0)
+                continue;
+            ratios.push_back(pair.bound / pair.raw);
+            bound.push_back(pair.bound);
+            raw.push_back(pair.raw);
+        }
+        if (ratios.empty())
+            return;
+        std::printf("%-38s %10.1f %10.1f %7.2fx %7.2fx..%.2fx\n", name.c_str(),
+                    percentile(bound, 0.5), percentile(raw, 0.5), percentile(ratios, 0.5),
+                    percentile(ratios, 0.25), percentile(ratios, 0.75));
+    }
+
+    std::map<std::string, std::map<int, Pair>> rows_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int round = 1; round <= kRounds; ++round) {
+        const bool boundFirst = round % 4 == 1 || round % 4 == 0;  // ABBA
         for (const Shape& shape : kShapes) {
-            for (const bool bound : {true, false}) {
-                benchmark::RegisterBenchmark(runName(shape, bound, round).c_str(), runLoop, &shape,
-                                             bound)
-                    ->Unit(benchmark::kMicrosecond);
+            for (const char* form : kForms) {
+                const std::string row = rowName(shape, form);
+                for (const bool bound : {boundFirst, !boundFirst}) {
+                    benchmark::RegisterBenchmark(runName(row, bound, round).c_str(), runLoop,
+                                                 &shape, bound ? form : nullptr)
+                        ->Iterations(iterationsFor(shape))
+                        ->Unit(benchmark::kMicrosecond);
+                }
             }
         }
     }

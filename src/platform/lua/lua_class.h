@@ -156,14 +156,16 @@ inline constexpr bool isRawPushableResult = [] {
     }
 }();
 
-// Hands a call's result to Lua: numbers and booleans at once (that cannot
-// raise), anything else into the pending result, pushed once the call has
-// unwound. Types with only a (self-protecting) push are pushed here.
-template <class R, class Out>
-int deliver(lua_State* L, Out& out, R&& value) {
+// Makes a call's result (make() gives it) and hands it to Lua: numbers and
+// booleans at once (that cannot raise), anything else into the pending
+// result, made there in place, pushed once the call has unwound. Types with
+// only a (self-protecting) push are pushed here.
+template <class R, class Out, class Make>
+int deliver(lua_State* L, Out& out, const Make& make) {
     using V = std::remove_cvref_t<R>;
     if constexpr (std::is_same_v<Out, ReservedBox>) {
         // Nothing here allocates in Lua: the userdata exists already.
+        V value = make();
         auto& object = value.object;
         if constexpr (std::is_polymorphic_v<typename V::Element>)
             out.box->identity = dynamic_cast<const void*>(object.get());
@@ -174,17 +176,21 @@ int deliver(lua_State* L, Out& out, R&& value) {
         out.box->owner = std::shared_ptr<void>(std::move(object), pointer);
         return 0;
     } else if constexpr (isPlainNumber<V>) {
-        ValueOf<V>::rawPush(L, value);
+        ValueOf<V>::rawPush(L, make());
         return 1;
     } else if constexpr (!isRawPushableResult<V>) {
-        return ValueOf<V>::push(L, value);
+        return ValueOf<V>::push(L, make());
     } else if constexpr (std::is_lvalue_reference_v<R>) {
-        out.template emplace<const V*, &pushPointee<V>>(&value);
+        const V& value = make();
+        out.template emplace<const V*, &pushPointee<V>>([&value] { return &value; });
         return 0;
     } else if constexpr (!PendingResult::fits<V>) {
-        return ValueOf<V>::push(L, value);
+        return ValueOf<V>::push(L, make());
+    } else if constexpr (std::is_same_v<V, std::string>) {
+        out.emplaceText(make);
+        return 0;
     } else {
-        out.template emplace<V, &pushValues<V>>(std::move(value));
+        out.template emplace<V, &pushValues<V>>(make);
         return 0;
     }
 }
@@ -223,7 +229,9 @@ private:
             std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...);
             return 0;
         } else {
-            return deliver<R>(L, out, std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...));
+            return deliver<R>(L, out, [&]() -> R {
+                return std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...);
+            });
         }
     }
 };
@@ -240,16 +248,30 @@ template <class F>
 using ShapeOf =
     typename ShapeFrom<F, typename Signature<F>::Result, typename Signature<F>::Params>::type;
 
+// Whether a callable's result may wait in a PendingResult (see deliver).
+template <class F>
+inline constexpr bool resultMayPend =
+    !std::is_void_v<typename Signature<F>::Result> &&
+    !isPlainNumber<std::remove_cvref_t<typename Signature<F>::Result>>;
+
 // A form behind the Form interface (variables, indexers).
 template <class F>
 class CallableForm final : public Form {
 public:
-    explicit CallableForm(F fn) : fn_(std::move(fn)) {}
+    explicit CallableForm(F fn) : Form(!resultMayPend<F>), fn_(std::move(fn)) {}
 
     int arity() const override { return ShapeOf<F>::arity; }
     bool matches(lua_State* L, int base) const override { return ShapeOf<F>::matches(L, base); }
     int invoke(lua_State* L, int base, const CallSite& site, PendingResult& out) const override {
         return ShapeOf<F>::invoke(fn_, L, base, site, out);
+    }
+    int invokePlain(lua_State* L, int base, const CallSite& site) const override {
+        if constexpr (resultMayPend<F>) {
+            throw std::logic_error("a form whose result may wait was run as a plain one");
+        } else {
+            NoPending unused;
+            return ShapeOf<F>::invoke(fn_, L, base, site, unused);
+        }
     }
 
 private:
@@ -330,12 +352,6 @@ std::unique_ptr<Form> makeForm(F fn) {
     return std::make_unique<CallableForm<decltype(callable)>>(std::move(callable));
 }
 
-// Whether a callable's result may wait in a PendingResult (see deliver).
-template <class F>
-inline constexpr bool resultMayPend =
-    !std::is_void_v<typename Signature<F>::Result> &&
-    !isPlainNumber<std::remove_cvref_t<typename Signature<F>::Result>>;
-
 [[noreturn]] void throwNoOverload(int count);
 
 [[noreturn]] void throwInvalidArguments(const CallSite& site);
@@ -360,10 +376,21 @@ struct BoundFunction final : FunctionRecord {
             if (count == kRaiseError)
                 return lua_error(L);
             return count;
+        } else if constexpr (!(resultMayPend<C> || ...)) {
+            // Callables with data giving numbers, booleans or nothing: the
+            // record is read for them, but nothing waits to be pushed, so no
+            // level of its own is needed.
+            const int count = runGuarded(L, [](lua_State* S) {
+                NoPending unused;
+                return record(S)->dispatch(S, unused);
+            });
+            if (count == kRaiseError)
+                return lua_error(L);
+            return count;
         } else {
-            constexpr bool mayPend = (resultMayPend<C> || ...);
-            return runEntry<mayPend>(L, *record(L)->entries, [](lua_State* S, PendingResult& out) {
-                return record(S)->dispatch(S, out);
+            const BoundFunction& self = *record(L);
+            return runEntry(L, *self.entries, [&self](lua_State* S, PendingResult& out) {
+                return self.dispatch(S, out);
             });
         }
     }
@@ -407,8 +434,7 @@ private:
         ((std::is_empty_v<C> && std::is_default_constructible_v<C>)&&...);
 
     static const BoundFunction* record(lua_State* L) {
-        return static_cast<const BoundFunction*>(
-            static_cast<const FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1))));
+        return static_cast<const BoundFunction*>(runningRecord(L));
     }
 
     static int dispatchStateless(lua_State* L) {
@@ -700,6 +726,7 @@ public:
         cls_.indexer.entries = cls_.entries;
         cls_.indexer.get = detail::makeForm<T>(std::move(get));
         cls_.indexer.set = detail::makeForm<T>(std::move(set));
+        registry_.indexerChanged(cls_);
         return *this;
     }
 

@@ -237,6 +237,13 @@ bool findInTables(lua_State* L, const ClassInfo* from) {
 }
 
 int runGetter(lua_State* L, const Variable& variable, int base) {
+    if (variable.get->plain()) {
+        // Nothing waits to be pushed: no level of its own (see lua_entry.h).
+        const int count = detail::runGuarded(L, [&variable, base](lua_State* S) {
+            return variable.get->invokePlain(S, base, variable.site);
+        });
+        return count == detail::kRaiseError ? lua_error(L) : count;
+    }
     return runEntry(L, *variable.entries, [&variable, base](lua_State* S, PendingResult& out) {
         return variable.get->invoke(S, base, variable.site, out);
     });
@@ -249,6 +256,12 @@ int variableGet(lua_State* L) {
 
 int variableSet(lua_State* L) {
     const auto* variable = static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (variable->set->plain()) {
+        const int count = detail::runGuarded(L, [variable](lua_State* S) {
+            return variable->set->invokePlain(S, 1, variable->site);
+        });
+        return count == detail::kRaiseError ? lua_error(L) : count;
+    }
     return runEntry(L, *variable->entries, [variable](lua_State* S, PendingResult& out) {
         return variable->set->invoke(S, 1, variable->site, out);
     });
@@ -308,12 +321,13 @@ int instanceIndexFallback(lua_State* L) {
 // flattened variables): the own table, the variables along the chain, the
 // base classes' tables, the indexers.
 int instanceIndex(lua_State* L) {
-    lua_settop(L, 2);
+    // Methods first, with as few calls as can be: most lookups end here. A
+    // missing key reads as nil, so fewer values than two are safe too.
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(2));
-    if (!lua_isnil(L, -1))
+    if (lua_type(L, -1) != LUA_TNIL)
         return 1;
-    lua_pop(L, 1);
+    lua_settop(L, 2);
     const ClassInfo* cls = upvalueClass(L);
     if (const Variable* variable = cls->variableAt(L, 2))
         return runGetter(L, *variable, 1);
@@ -414,11 +428,6 @@ int pushClassName(lua_State* L, const ClassInfo* const& cls) {
     return 1;
 }
 
-int pushText(lua_State* L, const std::string& text) {
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
-}
-
 bool isOfClass(const ClassInfo* objectClass, const ClassInfo* cls) {
     for (const ClassInfo* c = objectClass; c; c = c->base) {
         if (c == cls)
@@ -442,11 +451,11 @@ int objectToString(lua_State* L) {
         }
         for (const ClassInfo* c = cls; c; c = c->base) {
             if (c->toText) {
-                out.emplace<std::string, &pushText>(c->toText(S, 1));
+                out.emplaceText([c, S] { return c->toText(S, 1); });
                 return 0;
             }
         }
-        out.emplace<const ClassInfo*, &pushClassName>(cls);
+        out.emplace<const ClassInfo*, &pushClassName>([cls] { return cls; });
         return 0;
     });
 }
@@ -488,7 +497,52 @@ struct TableJob {
     int gettersRef = LUA_NOREF;
     int settersRef = LUA_NOREF;
     int staticsRef = LUA_NOREF;
+    bool directIndex = false;
+    int standInRef = LUA_NOREF;
 };
+
+// __newindex, __tostring and __eq or __gc of an objects' metatable.
+void setObjectMetamethods(lua_State* L, int table, const ClassInfo* cls) {
+#if !defined(KEEL_LUA_luajit)
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushcclosure(L, instanceNewIndex, 1);
+    lua_setfield(L, table, "__newindex");
+#endif
+    setClosure(L, table, "__tostring", objectToString, cls);
+    if (cls->engine) {
+        pushRegistryValue(L, &equalityKey);
+        lua_setfield(L, table, "__eq");
+    } else {
+        pushRegistryValue(L, &collectorKey);
+        lua_setfield(L, table, "__gc");
+    }
+}
+
+#if !defined(KEEL_LUA_luajit)
+// The C __index of cls's objects; classTable: its stack index.
+void pushInstanceIndex(lua_State* L, const ClassInfo* cls, int classTable) {
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushvalue(L, classTable);
+    lua_pushcclosure(L, instanceIndex, 2);
+}
+
+struct IndexJob {
+    const ClassInfo* cls;
+    bool direct;
+};
+
+int setInstanceIndex(lua_State* L, void* data) {
+    const auto* job = static_cast<IndexJob*>(data);
+    job->cls->pushTable(L);
+    const int table = lua_gettop(L);
+    if (job->direct)
+        lua_pushvalue(L, table);
+    else
+        pushInstanceIndex(L, job->cls, table);
+    lua_setfield(L, table, "__index");
+    return 0;
+}
+#endif
 
 int buildClassTable(lua_State* L, void* data) {
     auto* job = static_cast<TableJob*>(data);
@@ -512,23 +566,22 @@ int buildClassTable(lua_State* L, void* data) {
     lua_setfield(L, table, "__newindex");
     lua_setfield(L, table, "__index");
 #else
-    // The interpreter calls a C __index more cheaply than a Lua one.
-    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    // A new class has no variables yet: its objects find methods in the
+    // table itself (refreshIndex changes that when variables come).
     lua_pushvalue(L, table);
-    lua_pushcclosure(L, instanceIndex, 2);
     lua_setfield(L, table, "__index");
-    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
-    lua_pushcclosure(L, instanceNewIndex, 1);
-    lua_setfield(L, table, "__newindex");
+    job->directIndex = true;
+    setObjectMetamethods(L, table, cls);
+    lua_newtable(L);
+    const int standIn = lua_gettop(L);
+    pushInstanceIndex(L, cls, table);
+    lua_setfield(L, standIn, "__index");
+    setObjectMetamethods(L, standIn, cls);
+    job->standInRef = luaL_ref(L, LUA_REGISTRYINDEX);
 #endif
-    setClosure(L, table, "__tostring", objectToString, cls);
-    if (cls->engine) {
-        pushRegistryValue(L, &equalityKey);
-        lua_setfield(L, table, "__eq");
-    } else {
-        pushRegistryValue(L, &collectorKey);
-        lua_setfield(L, table, "__gc");
-    }
+#if defined(KEEL_LUA_luajit)
+    setObjectMetamethods(L, table, cls);
+#endif
     lua_newtable(L);
     const int statics = lua_gettop(L);
     setClosure(L, statics, "__index", staticIndex, cls);
@@ -576,9 +629,14 @@ int setTableEntry(lua_State* L, void* data) {
     auto* job = static_cast<MemberJob*>(data);
     lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
     lua_pushlstring(L, job->name.data(), job->name.size());
-    lua_pushlightuserdata(L, const_cast<void*>(job->upvalue));
-    if (job->entry)
+    if (job->entry) {
+        // The record's address in a full userdata: reading it back costs
+        // less than decoding a light userdata.
+        *static_cast<const void**>(lua_newuserdata(L, sizeof(void*))) = job->upvalue;
         lua_pushcclosure(L, job->entry, 1);
+    } else {
+        lua_pushlightuserdata(L, const_cast<void*>(job->upvalue));
+    }
     lua_rawset(L, -3);
     return 0;
 }
@@ -614,6 +672,8 @@ void createClassTable(lua_State* L, ClassInfo& cls, std::string_view path) {
     cls.gettersRef = job.gettersRef;
     cls.settersRef = job.settersRef;
     cls.staticsRef = job.staticsRef;
+    cls.directIndex = job.directIndex;
+    cls.standInRef = job.standInRef;
 }
 
 int createLibraryTable(lua_State* L, std::string_view path) {
@@ -642,7 +702,7 @@ void setMemberFunction(lua_State* L, int tableRef, std::string_view name, lua_CF
 
 namespace {
 const CallSite* siteOfRunningFunction(lua_State* L) {
-    return &static_cast<const FunctionRecord*>(lua_touserdata(L, lua_upvalueindex(1)))->site;
+    return &detail::runningRecord(L)->site;
 }
 }  // namespace
 
@@ -722,7 +782,10 @@ void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls) {
     auto* bound = new (lua_newuserdata(L, sizeof(BoundObject))) BoundObject();
     bound->cls = cls;
     bound->id = id;
-    cls->pushTable(L);
+    if (cls->directIndex && cls->type != std::type_index(typeid(*object)))
+        lua_rawgeti(L, LUA_REGISTRYINDEX, cls->standInRef);
+    else
+        cls->pushTable(L);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_rawseti(L, cache, static_cast<int>(id.index));
@@ -825,7 +888,7 @@ ClassRegistry* ClassRegistry::of(lua_State* L) {
     return registry;
 }
 
-ClassInfo& ClassRegistry::addClass(std::type_index type, std::string name, bool engine) {
+ClassInfo& ClassRegistry::addClass(const std::type_info& type, std::string name, bool engine) {
     if (byType_.contains(type))
         throw std::logic_error("class registered twice: " + name);
     classes_.push_back(std::make_unique<ClassInfo>(std::move(name), type, engine));
@@ -933,6 +996,7 @@ void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view 
     if (isStatic) {
         MemberJob job{cls.staticsRef, name, nullptr, &variable};
         runOrThrow(L_, setTableEntry, &job);
+        refreshIndex(cls);
         return;
     }
     AccessorsJob accessors{&variable, !added};
@@ -941,6 +1005,29 @@ void ClassRegistry::addVariable(ClassInfo& cls, bool isStatic, std::string_view 
         if (isOfClass(c.get(), &cls))
             flatten(*c, name);
     }
+    refreshIndex(cls);
+}
+
+void ClassRegistry::indexerChanged(ClassInfo& cls) {
+    refreshIndex(cls);
+}
+
+void ClassRegistry::refreshIndex([[maybe_unused]] const ClassInfo& changed) {
+#if !defined(KEEL_LUA_luajit)
+    for (const auto& c : classes_) {
+        if (!isOfClass(c.get(), &changed))
+            continue;
+        // Statics too: the class table's own __index would show them.
+        bool direct = c->variableKeys.empty();
+        for (const ClassInfo* along = c.get(); along && direct; along = along->base)
+            direct = !along->indexer.get && !along->indexer.set && along->statics.empty();
+        if (direct == c->directIndex)
+            continue;
+        IndexJob job{c.get(), direct};
+        runOrThrow(L_, setInstanceIndex, &job);
+        c->directIndex = direct;
+    }
+#endif
 }
 
 void ClassRegistry::baseChanged(ClassInfo& cls) {
@@ -952,6 +1039,7 @@ void ClassRegistry::baseChanged(ClassInfo& cls) {
                 flatten(*c, name);
         }
     }
+    refreshIndex(cls);
 }
 
 void ClassRegistry::flatten(const ClassInfo& cls, std::string_view name) {

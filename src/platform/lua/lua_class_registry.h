@@ -52,7 +52,11 @@ extern const CallSite upvalueSite;
 // with a type test per value.
 class Form {
 public:
+    // plain: the form gives nothing, numbers or booleans, so it never leaves
+    // a pending result and may be run through invokePlain.
+    explicit Form(bool plain) : plain_(plain) {}
     virtual ~Form() = default;
+    bool plain() const { return plain_; }
     // Lua values taken, the object included for instance members.
     virtual int arity() const = 0;
     // Never raises, never throws.
@@ -61,6 +65,11 @@ public:
     // others in result (see lua_entry.h). Returns the count of values it pushed.
     virtual int invoke(lua_State* L, int base, const CallSite& site,
                        PendingResult& result) const = 0;
+    // The same for a plain form, which needs no result slot.
+    virtual int invokePlain(lua_State* L, int base, const CallSite& site) const = 0;
+
+private:
+    bool plain_;
 };
 
 // What the closure of a bound function points at: its call site (for error
@@ -88,6 +97,8 @@ struct Variable {
 struct ClassInfo {
     std::string name;
     std::type_index type;
+    // The same type, for comparisons by address (no name compare).
+    const std::type_info* typeInfo;
     bool engine = false;  // derived from platform::Object, held by weak handle
     const ClassInfo* base = nullptr;
     void* (*toBase)(void*) = nullptr;          // plain objects: this class's pointer to the base's
@@ -100,6 +111,13 @@ struct ClassInfo {
     int gettersRef = LUA_NOREF;
     int settersRef = LUA_NOREF;
     int staticsRef = LUA_NOREF;
+    // Lua 5.1: while no class along the chain has variables (instance or
+    // static) or an indexer, the objects' __index is the class table itself, so a method
+    // is found without a C call (directIndex). An engine object handed to
+    // Lua as this class while its own class is not built takes the stand-in
+    // metatable instead, whose C __index can give it its own class.
+    bool directIndex = false;
+    int standInRef = LUA_NOREF;
     EntryState* entries = nullptr;
     // The nearest instance variable along the chain by the address of its
     // interned Lua name (the variables table keeps the names alive).
@@ -110,10 +128,19 @@ struct ClassInfo {
     Variable indexer;
     std::function<std::string(lua_State*, int)> toText;
 
-    ClassInfo(std::string n, std::type_index t, bool isEngine)
-        : name(std::move(n)), type(t), engine(isEngine) {}
+    ClassInfo(std::string n, const std::type_info& t, bool isEngine)
+        : name(std::move(n)), type(t), typeInfo(&t), engine(isEngine) {}
 
     bool derivesFrom(std::type_index target) const;
+    // Whether this class or a base along its chain is registered for exactly
+    // target's type_info object. A fast test: false does not mean unrelated.
+    bool chainHas(const std::type_info& target) const {
+        for (const ClassInfo* c = this; c; c = c->base) {
+            if (c->typeInfo == &target)
+                return true;
+        }
+        return false;
+    }
     // A plain object's pointer (as this class) as the target class; null if unrelated.
     void* castTo(void* pointer, std::type_index target) const;
     const Variable* findVariable(std::string_view key) const;
@@ -197,7 +224,7 @@ public:
     lua_State* state() const { return L_; }
     // Records a class (ClassBinder makes its table). Throws std::logic_error
     // for a type registered before.
-    ClassInfo& addClass(std::type_index type, std::string name, bool engine);
+    ClassInfo& addClass(const std::type_info& type, std::string name, bool engine);
     const ClassInfo* find(std::type_index type) const;
     const ClassInfo* find(const std::type_info& type) const;
     // Takes a bound function's record; it lives as long as the registry.
@@ -214,6 +241,8 @@ public:
                      std::unique_ptr<Form> get, std::unique_ptr<Form> set);
     // Called when cls's base is set: its variable tables take the base's.
     void baseChanged(ClassInfo& cls);
+    // Called when cls's indexer is set.
+    void indexerChanged(ClassInfo& cls);
     EntryState& entries() { return *entries_; }
 
     // The class to push an engine object as: its dynamic type when registered,
@@ -233,6 +262,9 @@ public:
 
 private:
     const ClassInfo* closestClass(const Object& object) const;
+    // Lua 5.1: sets the __index of cls and the classes derived from it to
+    // what their variables and indexers allow (see ClassInfo::directIndex).
+    void refreshIndex(const ClassInfo& cls);
     void flatten(const ClassInfo& cls, std::string_view name);
 
     lua_State* L_;
@@ -249,6 +281,10 @@ private:
 };
 
 namespace detail {
+// The record of the bound function running now (its closure's upvalue).
+inline const FunctionRecord* runningRecord(lua_State* L) {
+    return *static_cast<const FunctionRecord* const*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
 // Creates the class table of cls (with its metatable for the statics) and,
 // when path is not empty, stores it under that dotted global path. Throws
 // LuaError.

@@ -18,7 +18,9 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -27,7 +29,9 @@
 
 namespace keel::platform {
 
-// A result of a C++ call waiting to be pushed.
+// A result of a C++ call waiting to be pushed, made in place by the call
+// (no move of it afterwards). Texts, the commonest result that owns memory,
+// are pushed without an indirect call.
 class PendingResult {
 public:
     static constexpr std::size_t kSize = 64;
@@ -40,23 +44,38 @@ public:
     PendingResult& operator=(const PendingResult&) = delete;
     ~PendingResult() { clear(); }
 
-    // Stores a V made of args; Push(L, stored) pushes it and returns the count
-    // of values.
-    template <class V, int (*Push)(lua_State*, const V&), class... A>
-    void emplace(A&&... args) {
+    // Stores the V that make() gives; Push(L, stored) pushes it and returns
+    // the count of values.
+    template <class V, int (*Push)(lua_State*, const V&), class Make>
+    void emplace(const Make& make) {
         static_assert(fits<V>);
         clear();
-        new (bytes_) V(std::forward<A>(args)...);
+        new (bytes_) V(make());
         push_ = [](lua_State* L, const void* p) { return Push(L, *static_cast<const V*>(p)); };
         if constexpr (!std::is_trivially_destructible_v<V>)
             destroy_ = [](void* p) { static_cast<V*>(p)->~V(); };
     }
 
-    bool holds() const { return push_ != nullptr; }
+    // Stores the text that make() gives.
+    template <class Make>
+    void emplaceText(const Make& make) {
+        clear();
+        new (bytes_) std::string(make());
+        holdsText_ = true;
+    }
+
+    bool holds() const { return holdsText_ || push_ != nullptr; }
 
     // Pushes the value (may raise), then destroys it. A push that raises
     // leaves the value to be destroyed by the next emplace or clear.
     int pushAndClear(lua_State* L) {
+        if (holdsText_) {
+            const std::string& held = *text();
+            lua_pushlstring(L, held.data(), held.size());
+            holdsText_ = false;
+            std::destroy_at(text());
+            return 1;
+        }
         const PushFn push = push_;
         push_ = nullptr;
         const int count = push(L, bytes_);
@@ -65,6 +84,18 @@ public:
     }
 
     void clear() noexcept {
+        if (holdsText_ || push_ || destroy_)
+            clearHeld();
+    }
+
+private:
+    using PushFn = int (*)(lua_State*, const void*);
+
+    void clearHeld() noexcept {
+        if (holdsText_) {
+            holdsText_ = false;
+            std::destroy_at(text());
+        }
         push_ = nullptr;
         if (destroy_) {
             void (*destroy)(void*) = destroy_;
@@ -73,24 +104,27 @@ public:
         }
     }
 
-private:
-    using PushFn = int (*)(lua_State*, const void*);
+    std::string* text() { return std::launder(reinterpret_cast<std::string*>(bytes_)); }
 
     alignas(std::max_align_t) unsigned char bytes_[kSize];
     PushFn push_ = nullptr;
     void (*destroy_)(void*) = nullptr;
+    bool holdsText_ = false;
 };
 
 // Per VM: how deeply calls nest through the binding layer now, and a result
-// slot per level. Entries that keep state (a pending result, a callable with
-// data, a variable, a metamethod) count a level, and so does every protected
-// run, through which the binding layer calls back into Lua; entries of plain
-// functions that take and give only simple values count none of their own.
+// slot per level. Entries whose result may wait in a slot (texts, arrays,
+// objects) and the metamethods count a level, and so does every protected
+// run, through which the binding layer calls back into Lua; entries whose
+// results are nothing, numbers or booleans count none of their own (a call
+// back into Lua from their C++ counts as a protected run).
 //
 // A Lua error that unwinds an entry (a push that ran out of memory, inside a
-// script's pcall) skips its decrement. So each level also notes the C stack
-// frame it runs in: a level whose frame is not above the one entering now
-// cannot be its caller any more and is dropped.
+// script's pcall) skips its decrement; the protected run around it restores
+// the depth when it ends. Until then such a level only takes room, so each
+// level also notes the C stack frame it runs in, and at the bound the levels
+// whose frames are not above the one entering now (they cannot be its
+// callers any more) are dropped before the call is refused.
 struct EntryState {
     static constexpr int kMaxDepth = 160;
 
@@ -98,15 +132,21 @@ struct EntryState {
     std::array<const void*, kMaxDepth + 2> frames{};
     std::array<PendingResult, kMaxDepth + 2> slots;
 
-    // Drops levels left by entries that a Lua error unwound; returns false
-    // when the nesting is at its bound.
+    // Returns false when the nesting is at its bound.
     bool enter(const void* frame) {
-        while (depth > 0 && !(frames[static_cast<std::size_t>(depth)] > frame))
-            --depth;
-        if (depth >= kMaxDepth)
+        if (depth >= kMaxDepth && !dropUnwound(frame))
             return false;
         frames[static_cast<std::size_t>(++depth)] = frame;
         return true;
+    }
+
+private:
+    // Drops the levels left by entries that a Lua error unwound; true when
+    // that made room.
+    bool dropUnwound(const void* frame) {
+        while (depth > 0 && !(frames[static_cast<std::size_t>(depth)] > frame))
+            --depth;
+        return depth < kMaxDepth;
     }
 };
 

@@ -466,9 +466,23 @@ struct LuaValue<T> {
         const BoundObject* bound = toBoundObject(L, i);
         if constexpr (!std::is_base_of_v<Object, T>) {
             // The common case first: a plain object of exactly this class.
-            if (bound && bound->cls->type == typeid(T) && bound->pointer())
+            if (bound && bound->cls->typeInfo == &typeid(T) && bound->pointer())
                 return static_cast<T*>(bound->pointer());
+        } else if constexpr (requires(Object * object) { static_cast<T*>(object); }) {
+            // An engine object pushed as T or a class derived from it is a T:
+            // no dynamic cast needed.
+            if (bound && bound->cls->engine && bound->cls->chainHas(typeid(T))) {
+                if (Object* object = bound->engineObject())
+                    return static_cast<T*>(object);
+            }
         }
+        return getOther(L, i, site, bound);
+    }
+
+private:
+    // Everything but the common case: other classes, destroyed objects, errors.
+    [[gnu::noinline]] static T* getOther(lua_State* L, int i, const CallSite& site,
+                                         const BoundObject* bound) {
         if (!bound || !detail::boundIs<T>(*bound))
             site.badArgument(L, i, detail::registeredName(L, typeid(T)));
         T* object = detail::boundPointer<T>(*bound);
@@ -482,6 +496,8 @@ struct LuaValue<T> {
         }
         return object;
     }
+
+public:
     static T& pass(T* object) { return *object; }
     static void rawPush(lua_State* L, const T& object) {
         static_assert(std::is_base_of_v<Object, T>,

@@ -290,5 +290,69 @@ TEST_F(PlainObjects, ModuleTablesNestUnderOneGlobal) {
     EXPECT_TRUE(truth("type(Game) == 'table' and Game.Tally.Reset ~= nil"));
 }
 
+// Classes of methods only are looked up by a cheaper path than those with
+// variables or indexers; what scripts see must not change as a class (or a
+// base of it) gains such members after its objects are in Lua.
+class Plug : public Object {
+public:
+    int Wire() const { return 3; }
+    int level = 1;
+};
+class SmartPlug : public Plug {
+public:
+    int Dim() const { return 7; }
+};
+
+class GrowingClasses : public testing::LuaFixture {
+protected:
+    GrowingClasses() {
+        ClassBinder<Plug>(vm.classes(), "Plug").method("Wire", &Plug::Wire);
+        ClassBinder<SmartPlug>(vm.classes(), "SmartPlug")
+            .base<Plug>()
+            .method<&SmartPlug::Dim>("Dim");
+        setGlobal("plug", smart);
+        run("function Plug:Scripted() return 'own' end");
+    }
+
+    void expectLookups() {
+        const Row rows[] = {
+            {"plug:Dim()", "7"},
+            {"plug:Wire()", "3"},
+            {"plug:Scripted()", "own"},
+            {"plug.Missing", "nil"},
+            {"rawequal(getmetatable(plug), SmartPlug)", "true"},
+        };
+        for (const Row& row : rows)
+            EXPECT_EQ(value(row.expression), row.result) << row.expression;
+    }
+
+    SmartPlug smart;
+};
+
+TEST_F(GrowingClasses, LookupsHoldAsMembersArrive) {
+    expectLookups();
+    ClassRegistry& registry = vm.classes();
+    ClassInfo& plugClass = const_cast<ClassInfo&>(*registry.find(typeid(Plug)));
+
+    // A static of the base is read through the class, never through an object.
+    registry.addVariable(plugClass, true, "Count", detail::makeStaticGetter([] { return 2; }),
+                         nullptr);
+    expectLookups();
+    EXPECT_EQ(number("return Plug.Count"), 2);
+    EXPECT_EQ(value("plug.Count"), "nil");
+
+    registry.addVariable(plugClass, false, "level", detail::makeGetter<Plug>(&Plug::level),
+                         nullptr);
+    expectLookups();
+    EXPECT_EQ(number("return plug.level"), 1);
+
+    plugClass.indexer.site = CallSite{"Plug", "this", CallSite::Kind::Method};
+    plugClass.indexer.entries = plugClass.entries;
+    plugClass.indexer.get = detail::makeForm<Plug>([](Plug&, double key) { return key * 10; });
+    registry.indexerChanged(plugClass);
+    expectLookups();
+    EXPECT_EQ(number("return plug[4]"), 40);
+}
+
 }  // namespace
 }  // namespace keel::platform

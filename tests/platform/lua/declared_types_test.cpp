@@ -21,6 +21,16 @@ public:
 };
 class Switch : public Component {};
 
+// A base of methods only, whose objects find methods by a cheaper path.
+class Plug : public Object {
+public:
+    int Wire() const { return 3; }
+};
+class SmartPlug : public Plug {
+public:
+    int Dim() const { return 7; }
+};
+
 void registerLamp(ClassRegistry& registry) {
     ClassBinder<Lamp>(registry, "Test.Lamp")
         .base<Component>()
@@ -68,6 +78,24 @@ TEST(DeclaredTypesTest, AnObjectHandedBeforeItsClassTakesItsClassOnFirstUse) {
         EXPECT_TRUE(fresh.truth("rawequal(getmetatable(lamp), Test.Lamp)"));
         EXPECT_EQ(fresh.number("return lamp.brightness"), c.brightness);
     }
+}
+
+TEST(DeclaredTypesTest, AnObjectHandedAsABaseOfMethodsOnlyTakesItsClassToo) {
+    LuaVm vm;
+    ClassBinder<Plug>(vm.classes(), "Plug").method("Wire", &Plug::Wire);
+    auto types = std::make_shared<DeclaredTypes>();
+    types->declare({DeclaredTypes::type<SmartPlug>("Test.SmartPlug")}, [](ClassRegistry& r) {
+        ClassBinder<SmartPlug>(r, "Test.SmartPlug").base<Plug>().method("Dim", &SmartPlug::Dim);
+    });
+    DeclaredTypes::install(vm, types);
+    SmartPlug plug;
+    ValueOf<Plug>::push(vm.state(), plug);
+    lua_setglobal(vm.state(), "plug");
+
+    EXPECT_EQ(vm.runString("return plug:Wire()").number, 3);
+    EXPECT_EQ(vm.runString("return plug:Dim()").number, 7);
+    EXPECT_EQ(vm.runString("return tostring(rawequal(getmetatable(plug), Test.SmartPlug))").text,
+              "true");
 }
 
 TEST(DeclaredTypesTest, MissingMembersAndBrokenGroupsAreLuaErrors) {
