@@ -388,9 +388,9 @@ struct BoundFunction final : FunctionRecord {
                 return lua_error(L);
             return count;
         } else {
-            const BoundFunction& self = *record(L);
-            return runEntry(L, *self.entries, [&self](lua_State* S, PendingResult& out) {
-                return self.dispatch(S, out);
+            const FunctionUpvalue& running = runningFunction(L);
+            return runEntry(L, *running.entries, [&running](lua_State* S, PendingResult& out) {
+                return static_cast<const BoundFunction*>(running.record)->dispatch(S, out);
             });
         }
     }

@@ -630,9 +630,11 @@ int setTableEntry(lua_State* L, void* data) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
     lua_pushlstring(L, job->name.data(), job->name.size());
     if (job->entry) {
-        // The record's address in a full userdata: reading it back costs
-        // less than decoding a light userdata.
-        *static_cast<const void**>(lua_newuserdata(L, sizeof(void*))) = job->upvalue;
+        // A full userdata: reading it back costs less than decoding a light
+        // userdata, and it holds the entry state beside the record.
+        const auto* record = static_cast<const FunctionRecord*>(job->upvalue);
+        new (lua_newuserdata(L, sizeof(detail::FunctionUpvalue)))
+            detail::FunctionUpvalue{record, record->entries};
         lua_pushcclosure(L, job->entry, 1);
     } else {
         lua_pushlightuserdata(L, const_cast<void*>(job->upvalue));

@@ -281,9 +281,17 @@ private:
 };
 
 namespace detail {
-// The record of the bound function running now (its closure's upvalue).
+// The upvalue of a bound function's closure.
+struct FunctionUpvalue {
+    const FunctionRecord* record;
+    EntryState* entries;
+};
+inline const FunctionUpvalue& runningFunction(lua_State* L) {
+    return *static_cast<const FunctionUpvalue*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+// The record of the bound function running now.
 inline const FunctionRecord* runningRecord(lua_State* L) {
-    return *static_cast<const FunctionRecord* const*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return runningFunction(L).record;
 }
 // Creates the class table of cls (with its metatable for the statics) and,
 // when path is not empty, stores it under that dotted global path. Throws
