@@ -1,6 +1,7 @@
 #include "bundles/bundle_components.h"
 
 #include "bundles/ab_ref.h"
+#include "platform/json/json.h"
 #include "platform/scene/component_registry.h"
 
 namespace keel {

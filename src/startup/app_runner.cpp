@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "bundles/bundle_components.h"
 #include "effects/effect_components.h"
@@ -108,14 +109,15 @@ bool AppRunner::loadBuildScenes() {
         platform::logError("build scenes unreadable: " + path + ": nested too deep");
         return false;
     }
-    platform::Json doc = platform::Json::parse(text, nullptr, false);
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() ||
-        doc["scenes"].empty()) {
+    const std::optional<platform::Json> doc =
+        platform::parseJsonBounded(text, nullptr, platform::kMaxJsonDepth + 2);
+    if (!doc || !doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array() ||
+        (*doc)["scenes"].empty()) {
         platform::logError("build scenes unreadable: " + path);
         return false;
     }
     std::vector<std::string> scenes;
-    for (const auto& scene : doc["scenes"])
+    for (const auto& scene : (*doc)["scenes"])
         scenes.push_back(scene.dump());
     platform::SceneManager::shared().setBuildScenes(std::move(scenes));
     return true;

@@ -4,6 +4,7 @@
 
 #include "platform/bundle/asset_bundle.h"
 #include "platform/device/device.h"
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/lua/lua_value.h"
 #include "platform/prefs/preferences.h"

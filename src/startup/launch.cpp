@@ -2,6 +2,7 @@
 
 #include "bundles/ab_manager.h"
 #include "platform/bundle/asset_bundle.h"
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"

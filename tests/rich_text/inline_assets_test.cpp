@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/json.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/image.h"

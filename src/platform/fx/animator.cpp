@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/json/json.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/world.h"
 

@@ -42,10 +42,10 @@ std::size_t jsonNestingDepth(std::string_view text) {
 namespace {
 
 template <class J>
-std::optional<J> parseBounded(std::string_view text, std::string* error) {
-    if (jsonNestingDepth(text) > kMaxJsonDepth) {
+std::optional<J> parseBounded(std::string_view text, std::string* error, std::size_t maxDepth) {
+    if (jsonNestingDepth(text) > maxDepth) {
         if (error)
-            *error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+            *error = "nested deeper than " + std::to_string(maxDepth) + " levels";
         return std::nullopt;
     }
     J doc = J::parse(text.begin(), text.end(), nullptr, false);
@@ -59,12 +59,13 @@ std::optional<J> parseBounded(std::string_view text, std::string* error) {
 
 }  // namespace
 
-std::optional<Json> parseJsonBounded(std::string_view text, std::string* error) {
-    return parseBounded<Json>(text, error);
+std::optional<Json> parseJsonBounded(std::string_view text, std::string* error,
+                                     std::size_t maxDepth) {
+    return parseBounded<Json>(text, error, maxDepth);
 }
 
 std::optional<OrderedJson> parseOrderedJsonBounded(std::string_view text, std::string* error) {
-    return parseBounded<OrderedJson>(text, error);
+    return parseBounded<OrderedJson>(text, error, kMaxJsonDepth);
 }
 
 }  // namespace keel::platform

@@ -18,10 +18,11 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 // that skips strings; a text that is not JSON still gets a depth.
 std::size_t jsonNestingDepth(std::string_view text);
 
-// Parses a JSON text whose nesting is at most kMaxJsonDepth. On failure
-// returns nullopt and, when asked, a short reason: "nested deeper than 256
-// levels" or "not valid JSON". Never throws for any input.
-std::optional<Json> parseJsonBounded(std::string_view text, std::string* error = nullptr);
+// Parses a JSON text whose nesting is at most maxDepth. On failure returns
+// nullopt and, when asked, a short reason: "nested deeper than 256 levels" or
+// "not valid JSON". Never throws for any input.
+std::optional<Json> parseJsonBounded(std::string_view text, std::string* error = nullptr,
+                                     std::size_t maxDepth = kMaxJsonDepth);
 std::optional<OrderedJson> parseOrderedJsonBounded(std::string_view text,
                                                    std::string* error = nullptr);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/json/json.h"
 #include "platform/lua/lua_class.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"

@@ -45,15 +45,52 @@
 
 namespace keel::platform {
 
+namespace detail {
+
+// A plain aggregate of values, lighter to compile than std::tuple: element I
+// is read with packGet<I>. Braced initialisation fills it left to right.
+template <std::size_t I, class T>
+struct PackLeaf {
+    T value;
+};
+template <class Indexes, class... T>
+struct PackOf;
+template <std::size_t... I, class... T>
+struct PackOf<std::index_sequence<I...>, T...> : PackLeaf<I, T>... {};
+template <class... T>
+using Pack = PackOf<std::index_sequence_for<T...>, T...>;
+
+template <std::size_t I, class T>
+T& packGet(PackLeaf<I, T>& leaf) {
+    return leaf.value;
+}
+template <std::size_t I, class T>
+const T& packGet(const PackLeaf<I, T>& leaf) {
+    return leaf.value;
+}
+
+template <std::size_t I, class T, class... Rest>
+struct NthOf {
+    using type = typename NthOf<I - 1, Rest...>::type;
+};
+template <class T, class... Rest>
+struct NthOf<0, T, Rest...> {
+    using type = T;
+};
+template <std::size_t I, class... T>
+using Nth = typename NthOf<I, T...>::type;
+
+}  // namespace detail
+
 template <class... F>
 struct OverloadSet {
-    std::tuple<F...> forms;
+    detail::Pack<F...> forms;
 };
 
 // Several forms of one member, tried in this order.
 template <class... F>
 OverloadSet<std::decay_t<F>...> overloads(F&&... forms) {
-    return {{std::forward<F>(forms)...}};
+    return {{{std::forward<F>(forms)}...}};
 }
 
 // A New form for a plain class: std::make_shared<T>(args...). A class that
@@ -223,14 +260,14 @@ private:
                     [[maybe_unused]] const CallSite& site, [[maybe_unused]] Out& out,
                     std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
-        std::tuple<typename ParameterOf<P>::Stored...> args{
-            ParameterOf<P>::get(L, base + static_cast<int>(I), site)...};
+        Pack<typename ParameterOf<P>::Stored...> args{
+            {ParameterOf<P>::get(L, base + static_cast<int>(I), site)}...};
         if constexpr (std::is_void_v<R>) {
-            std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...);
+            std::invoke(fn, ParameterOf<P>::pass(packGet<I>(args))...);
             return 0;
         } else {
             return deliver<R>(L, out, [&]() -> R {
-                return std::invoke(fn, ParameterOf<P>::pass(std::get<I>(args))...);
+                return std::invoke(fn, ParameterOf<P>::pass(packGet<I>(args))...);
             });
         }
     }
@@ -258,16 +295,12 @@ inline constexpr bool resultMayPend =
 template <class F>
 class CallableForm final : public Form {
 public:
-    explicit CallableForm(F fn) : Form(!resultMayPend<F>), fn_(std::move(fn)) {}
+    explicit CallableForm(F fn) : Form(ShapeOf<F>::arity, !resultMayPend<F>), fn_(std::move(fn)) {}
 
-    int arity() const override { return ShapeOf<F>::arity; }
     bool matches(lua_State* L, int base) const override { return ShapeOf<F>::matches(L, base); }
-    int invoke(lua_State* L, int base, const CallSite& site, PendingResult& out) const override {
-        return ShapeOf<F>::invoke(fn_, L, base, site, out);
-    }
-    int invokePlain(lua_State* L, int base, const CallSite& site) const override {
+    int invoke(lua_State* L, int base, const CallSite& site, PendingResult* out) const override {
         if constexpr (resultMayPend<F>) {
-            throw std::logic_error("a form whose result may wait was run as a plain one");
+            return ShapeOf<F>::invoke(fn_, L, base, site, *out);
         } else {
             NoPending unused;
             return ShapeOf<F>::invoke(fn_, L, base, site, unused);
@@ -348,55 +381,38 @@ auto fixedCallable() {
 
 template <class T, class F>
 std::unique_ptr<Form> makeForm(F fn) {
-    auto callable = callableOf<T>(std::move(fn));
-    return std::make_unique<CallableForm<decltype(callable)>>(std::move(callable));
+    using Callable = decltype(callableOf<T>(std::move(fn)));
+    return std::unique_ptr<Form>(new CallableForm<Callable>(callableOf<T>(std::move(fn))));
 }
 
 [[noreturn]] void throwNoOverload(int count);
 
 [[noreturn]] void throwInvalidArguments(const CallSite& site);
 
-// A bound function with its forms, and the lua_CFunction that dispatches
-// among them: one form must match the count of values; with several, the
-// first whose count and types match is called.
+// The lua_CFunction of a bound function with forms C..., and the record it
+// reads: one form must match the count of values; with several, the first
+// whose count and types match is called. Forms that hold no state (captureless
+// callables) are made when called, and their record is a plain
+// FunctionRecord; the others live in a BoundFunction.
 template <class... C>
 struct BoundFunction final : FunctionRecord {
-    std::tuple<C...> forms;
+    Pack<C...> forms;
 
-    explicit BoundFunction(std::tuple<C...> f) : forms(std::move(f)) {}
+    explicit BoundFunction(Pack<C...> f) : forms(std::move(f)) {}
 
-    static int entry(lua_State* L) {
-        if constexpr (makesNewObjects) {
-            if (const ClassInfo* cls = record(L)->newClass)
-                return newObjectEntry(L, cls);
-        }
-        if constexpr (stateless) {
-            // Nothing to read from the record unless a call fails.
-            const int count = runGuarded(L, dispatchStateless);
-            if (count == kRaiseError)
-                return lua_error(L);
-            return count;
-        } else if constexpr (!(resultMayPend<C> || ...)) {
-            // Callables with data giving numbers, booleans or nothing: the
-            // record is read for them, but nothing waits to be pushed, so no
-            // level of its own is needed.
-            const int count = runGuarded(L, [](lua_State* S) {
-                NoPending unused;
-                return record(S)->dispatch(S, unused);
-            });
-            if (count == kRaiseError)
-                return lua_error(L);
-            return count;
-        } else {
-            const FunctionUpvalue& running = runningFunction(L);
-            return runEntry(L, *running.entries, [&running](lua_State* S, PendingResult& out) {
-                return static_cast<const BoundFunction*>(running.record)->dispatch(S, out);
-            });
-        }
-    }
-
+    static constexpr bool stateless =
+        ((std::is_empty_v<C> && std::is_default_constructible_v<C>)&&...);
+    static constexpr bool mayPend = (resultMayPend<C> || ...);
     // Every form gives a NewObject (construct<T>()).
     static constexpr bool makesNewObjects = (isNewObject<typename Signature<C>::Result> && ...);
+
+    // The record to register for these forms (owned by the caller).
+    static FunctionRecord* makeRecord(Pack<C...> f) {
+        if constexpr (stateless)
+            return new FunctionRecord();
+        else
+            return new BoundFunction(std::move(f));
+    }
 
     // Whether every form's object is exactly of that type.
     static bool allMake(const std::type_info& type) {
@@ -406,6 +422,34 @@ struct BoundFunction final : FunctionRecord {
             return false;
     }
 
+    static int entry(lua_State* L) {
+        if constexpr (makesNewObjects) {
+            if (const ClassInfo* cls = runningRecord(L)->newClass)
+                return newObjectEntry(L, cls);
+        }
+        if constexpr (!mayPend) {
+            // Nothing waits to be pushed, so no level of its own; a stateless
+            // call reads its record only when it fails.
+            const int count = runGuarded(L, [](lua_State* S) {
+                NoPending unused;
+                if constexpr (stateless) {
+                    return dispatch(S, lua_gettop(S), nullptr, upvalueSite, unused);
+                } else {
+                    const FunctionRecord* record = runningRecord(S);
+                    return dispatch(S, lua_gettop(S), record, record->site, unused);
+                }
+            });
+            if (count == kRaiseError)
+                return lua_error(L);
+            return count;
+        } else {
+            const FunctionUpvalue& running = runningFunction(L);
+            return runEntry(L, *running.entries, [&running](lua_State* S, PendingResult& out) {
+                return dispatch(S, lua_gettop(S), running.record, running.record->site, out);
+            });
+        }
+    }
+
 private:
     // New: the userdata is made before the C++ object, while no C++ object
     // lives that a memory error could skip; the call then fills it in.
@@ -413,7 +457,8 @@ private:
         const int count = lua_gettop(L);
         ReservedBox out{reservePlainBox(L, cls)};
         runEntry<false>(L, *cls->entries, [count, &out](lua_State* S, PendingResult&) {
-            record(S)->dispatch(S, count, out);  // the box waits above the arguments
+            const FunctionRecord* record = runningRecord(S);
+            dispatch(S, count, record, record->site, out);  // the box waits above the arguments
             return 0;
         });
         lua_settop(L, count + 1);
@@ -427,83 +472,46 @@ private:
         return cached == kRaiseError ? lua_error(L) : 1;
     }
 
-    // Captureless callables giving numbers, booleans or nothing: such a call
-    // keeps nothing for later and reads its record only when it fails.
-    static constexpr bool stateless =
-        !(resultMayPend<C> || ...) &&
-        ((std::is_empty_v<C> && std::is_default_constructible_v<C>)&&...);
-
-    static const BoundFunction* record(lua_State* L) {
-        return static_cast<const BoundFunction*>(runningRecord(L));
-    }
-
-    static int dispatchStateless(lua_State* L) {
-        NoPending unused;
-        const int count = lua_gettop(L);
-        if constexpr (sizeof...(C) == 1) {
-            using Form = std::tuple_element_t<0, std::tuple<C...>>;
-            using Shape = ShapeOf<Form>;
-            if (count != Shape::arity)
-                throwNoOverload(count);
-            return Shape::invoke(Form{}, L, 1, upvalueSite, unused);
-        } else {
-            int pushed = -1;
-            tryStateless(L, count, unused, pushed, std::index_sequence_for<C...>{});
-            if (pushed < 0)
-                throwInvalidArguments(record(L)->site);
-            return pushed;
-        }
-    }
-
-    template <std::size_t... I>
-    static void tryStateless(lua_State* L, int count, NoPending& out, int& pushed,
-                             std::index_sequence<I...>) {
-        (tryStatelessForm<I>(L, count, out, pushed) || ...);
-    }
-
     template <std::size_t I>
-    static bool tryStatelessForm(lua_State* L, int count, NoPending& out, int& pushed) {
-        using Form = std::tuple_element_t<I, std::tuple<C...>>;
-        using Shape = ShapeOf<Form>;
-        if (count != Shape::arity || !Shape::matches(L, 1))
-            return false;
-        pushed = Shape::invoke(Form{}, L, 1, upvalueSite, out);
-        return true;
-    }
-
-    template <class Out>
-    int dispatch(lua_State* L, Out& out) const {
-        return dispatch(L, lua_gettop(L), out);
+    static decltype(auto) form([[maybe_unused]] const FunctionRecord* record) {
+        if constexpr (stateless)
+            return Nth<I, C...>{};
+        else
+            return (packGet<I>(static_cast<const BoundFunction*>(record)->forms));
     }
 
     // count: the values of the call (any above them are the caller's).
+    // record: null for a stateless call.
     template <class Out>
-    int dispatch(lua_State* L, int count, Out& out) const {
+    static int dispatch(lua_State* L, int count, const FunctionRecord* record, const CallSite& site,
+                        Out& out) {
         if constexpr (sizeof...(C) == 1) {
-            using Shape = ShapeOf<std::tuple_element_t<0, std::tuple<C...>>>;
+            using Shape = ShapeOf<Nth<0, C...>>;
             if (count != Shape::arity)
                 throwNoOverload(count);
-            return Shape::invoke(std::get<0>(forms), L, 1, site, out);
+            return Shape::invoke(form<0>(record), L, 1, site, out);
         } else {
             int pushed = -1;
-            tryForms(L, count, out, pushed, std::index_sequence_for<C...>{});
+            tryForms(L, count, record, site, out, pushed, std::index_sequence_for<C...>{});
             if (pushed < 0)
-                throwInvalidArguments(site);
+                throwInvalidArguments(site.resolved(L));
             return pushed;
         }
     }
 
     template <class Out, std::size_t... I>
-    void tryForms(lua_State* L, int count, Out& out, int& pushed, std::index_sequence<I...>) const {
-        (tryForm<I>(L, count, out, pushed) || ...);
+    static void tryForms(lua_State* L, int count, const FunctionRecord* record,
+                         const CallSite& site, Out& out, int& pushed, std::index_sequence<I...>) {
+        (tryForm<I>(L, count, record, site, out, pushed) || ...);
     }
 
     template <std::size_t I, class Out>
-    bool tryForm(lua_State* L, int count, Out& out, int& pushed) const {
-        using Shape = ShapeOf<std::tuple_element_t<I, std::tuple<C...>>>;
+    static bool tryForm(lua_State* L, int count, const FunctionRecord* record, const CallSite& site,
+                        Out& out, int& pushed) {
+        using Shape = ShapeOf<Nth<I, C...>>;
         if (count != Shape::arity || !Shape::matches(L, 1))
             return false;
-        pushed = Shape::invoke(std::get<I>(forms), L, 1, site, out);
+        pushed = Shape::invoke(form<I>(record), L, 1, site, out);
         return true;
     }
 };
@@ -513,21 +521,48 @@ inline constexpr bool isOverloadSet = false;
 template <class... F>
 inline constexpr bool isOverloadSet<OverloadSet<F...>> = true;
 
-// The record of a member: its forms as callables on T.
+// The BoundFunction type of a member given as F (a callable or overloads).
 template <class T, class F>
-auto makeFunction(F&& fn) {
+struct RecordFor {
+    using type = BoundFunction<decltype(callableOf<T>(std::declval<F>()))>;
+};
+template <class T, class... G>
+struct RecordFor<T, OverloadSet<G...>> {
+    using type = BoundFunction<decltype(callableOf<T>(std::declval<G>()))...>;
+};
+template <class T, class F>
+using RecordOf = typename RecordFor<T, std::decay_t<F>>::type;
+
+// The forms of a member as callables on T.
+template <class T, class... G, std::size_t... I>
+auto formsOfSet(OverloadSet<G...>& set, std::index_sequence<I...>) {
+    return Pack<decltype(callableOf<T>(std::declval<G>()))...>{
+        {callableOf<T>(std::move(packGet<I>(set.forms)))}...};
+}
+template <class T, class... G>
+auto formsOfSet(OverloadSet<G...>& set) {
+    return formsOfSet<T>(set, std::index_sequence_for<G...>{});
+}
+template <class T, class F>
+auto formsOf(F&& fn) {
     if constexpr (isOverloadSet<std::decay_t<F>>) {
-        return std::apply(
-            [](auto&... each) {
-                using Record = BoundFunction<decltype(callableOf<T>(each))...>;
-                return std::make_unique<Record>(std::make_tuple(callableOf<T>(each)...));
-            },
-            fn.forms);
+        std::decay_t<F> set(std::forward<F>(fn));
+        return formsOfSet<T>(set);
     } else {
         using Callable = decltype(callableOf<T>(std::decay_t<F>(std::forward<F>(fn))));
-        return std::make_unique<BoundFunction<Callable>>(
-            std::tuple<Callable>(callableOf<T>(std::decay_t<F>(std::forward<F>(fn)))));
+        return Pack<Callable>{{callableOf<T>(std::decay_t<F>(std::forward<F>(fn)))}};
     }
+}
+
+// A member's record (owned by the caller) and entry.
+struct FunctionParts {
+    FunctionRecord* record;
+    lua_CFunction entry;
+};
+template <class T, class F>
+FunctionParts makeFunction(F&& fn) {
+    using Record = RecordOf<T, F>;
+    return {Record::makeRecord(formsOf<T>(std::forward<F>(fn))), &Record::entry};
 }
 
 // Getter and setter forms from data member pointers, member functions or callables.
@@ -584,77 +619,79 @@ std::unique_ptr<Form> makeStaticSetter(S set) {
     }
 }
 
-inline std::string lastPathPart(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    return std::string(dot == std::string_view::npos ? path : path.substr(dot + 1));
-}
-
 }  // namespace detail
 
 // Whether the class table becomes a global (its path) or stays internal (for
 // types that scripts only receive, never name).
 enum class Expose { Global, Hidden };
 
+// What ClassBinder does that does not depend on T or on a member's shape.
+class ClassBinderCore {
+protected:
+    ClassBinderCore(ClassRegistry& registry, std::string_view path, Expose expose,
+                    const std::type_info& type, bool engine, bool (*accepts)(const Object&));
+
+    // Throws std::logic_error when the base is not registered.
+    void setBase(const std::type_info& base, void* (*toBase)(void*));
+    // Takes the record (made by new) and sets table[name] to its entry.
+    FunctionRecord& addFunction(std::string_view name, CallSite::Kind kind,
+                                detail::FunctionParts parts);
+    void addVariable(bool isStatic, std::string_view name, std::unique_ptr<Form> get,
+                     std::unique_ptr<Form> set);
+    void setIndexer(std::unique_ptr<Form> get, std::unique_ptr<Form> set);
+    void setToText(std::function<std::string(lua_State*, int)> text);
+
+    ClassRegistry& registry_;
+    ClassInfo& cls_;
+};
+
 template <class T>
-class ClassBinder {
+class ClassBinder : private ClassBinderCore {
 public:
     // path: the global, dotted for module tables ("Engine.UI.Button"); error
     // texts name the class by its last part.
     ClassBinder(ClassRegistry& registry, std::string_view path, Expose expose = Expose::Global)
-        : registry_(registry),
-          cls_(registry.addClass(typeid(T), detail::lastPathPart(path),
-                                 std::is_base_of_v<Object, T>)) {
-        if constexpr (std::is_same_v<T, Object>) {
-            cls_.accepts = [](const Object&) { return true; };
-        } else if constexpr (std::is_base_of_v<Object, T>) {
-            cls_.accepts = [](const Object& object) {
-                return dynamic_cast<const T*>(&object) != nullptr;
-            };
-        }
-        detail::createClassTable(registry.state(), cls_,
-                                 expose == Expose::Global ? path : std::string_view());
-    }
+        : ClassBinderCore(registry, path, expose, typeid(T), std::is_base_of_v<Object, T>,
+                          acceptsFunction()) {}
 
     // Members not found on this class are looked up on B's (registered before).
     template <class B>
     ClassBinder& base() {
         static_assert(std::is_base_of_v<B, T>);
         static_assert(std::is_base_of_v<Object, B> == std::is_base_of_v<Object, T>);
-        const ClassInfo* base = registry_.find(typeid(B));
-        if (!base)
-            throw std::logic_error("base class of " + cls_.name + " is not registered");
-        cls_.base = base;
-        cls_.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
-        registry_.baseChanged(cls_);
+        setBase(typeid(B), [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); });
         return *this;
     }
 
     template <class F>
     ClassBinder& method(std::string_view name, F&& fn) {
-        return function(name, CallSite::Kind::Method, std::forward<F>(fn));
+        addFunction(name, CallSite::Kind::Method, detail::makeFunction<T>(std::forward<F>(fn)));
+        return *this;
     }
     // The same with the function fixed at compile time: method<&T::Stop>("Stop").
     template <auto Fn>
     ClassBinder& method(std::string_view name) {
-        return function(name, CallSite::Kind::Method, detail::fixedCallable<T, Fn>());
+        return method(name, detail::fixedCallable<T, Fn>());
     }
 
     template <class F>
     ClassBinder& staticFunction(std::string_view name, F&& fn) {
-        return function(name, CallSite::Kind::Static, std::forward<F>(fn));
+        addFunction(name, CallSite::Kind::Static, detail::makeFunction<T>(std::forward<F>(fn)));
+        return *this;
     }
     template <auto Fn>
     ClassBinder& staticFunction(std::string_view name) {
-        return function(name, CallSite::Kind::Static, detail::fixedCallable<void, Fn>());
+        return staticFunction(name, detail::fixedCallable<void, Fn>());
     }
 
     // New: callables (or overloads) returning std::shared_ptr<T>; see construct().
     template <class F>
     ClassBinder& constructor(F&& fn) {
-        auto& record = addFunction("New", CallSite::Kind::Constructor, std::forward<F>(fn));
-        using Record = std::remove_reference_t<decltype(record)>;
+        using Record = detail::RecordOf<T, F>;
+        FunctionRecord& record = addFunction("New", CallSite::Kind::Constructor,
+                                             detail::makeFunction<T>(std::forward<F>(fn)));
         if constexpr (Record::makesNewObjects && !std::is_base_of_v<Object, T>) {
-            if (record.allMake(typeid(T)))
+            if (Record::allMake(typeid(T)))
                 record.newClass = &cls_;
         }
         return *this;
@@ -711,10 +748,10 @@ public:
     // The text form given by __tostring (default: the class name).
     template <class F>
     ClassBinder& toText(F text) {
-        cls_.toText = [text = std::move(text), name = cls_.name](lua_State* L, int index) {
+        setToText([text = std::move(text), name = cls_.name](lua_State* L, int index) {
             const CallSite site{name, "__tostring", CallSite::Kind::Method};
             return std::string(std::invoke(text, *LuaValue<T>::get(L, index, site)));
-        };
+        });
         return *this;
     }
 
@@ -722,55 +759,32 @@ public:
     // get (T&, K) -> R and set (T&, K, V).
     template <class G, class S>
     ClassBinder& indexer(G get, S set) {
-        cls_.indexer.site = CallSite{cls_.name, "this", CallSite::Kind::Method};
-        cls_.indexer.entries = cls_.entries;
-        cls_.indexer.get = detail::makeForm<T>(std::move(get));
-        cls_.indexer.set = detail::makeForm<T>(std::move(set));
-        registry_.indexerChanged(cls_);
+        setIndexer(detail::makeForm<T>(std::move(get)), detail::makeForm<T>(std::move(set)));
         return *this;
     }
 
     const ClassInfo& info() const { return cls_; }
 
 private:
-    template <class F>
-    ClassBinder& function(std::string_view name, CallSite::Kind kind, F&& fn) {
-        addFunction(name, kind, std::forward<F>(fn));
-        return *this;
+    static constexpr bool (*acceptsFunction())(const Object&) {
+        if constexpr (std::is_same_v<T, Object>) {
+            return [](const Object&) { return true; };
+        } else if constexpr (std::is_base_of_v<Object, T>) {
+            return [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; };
+        } else {
+            return nullptr;
+        }
     }
-
-    template <class F>
-    auto& addFunction(std::string_view name, CallSite::Kind kind, F&& fn) {
-        auto& record = registry_.addFunction(detail::makeFunction<T>(std::forward<F>(fn)));
-        record.site = CallSite{cls_.name, std::string(name), kind};
-        detail::setMemberFunction(registry_.state(), cls_.tableRef, name,
-                                  &std::remove_reference_t<decltype(record)>::entry, &record);
-        return record;
-    }
-
-    void addVariable(bool isStatic, std::string_view name, std::unique_ptr<Form> get,
-                     std::unique_ptr<Form> set) {
-        registry_.addVariable(cls_, isStatic, name, std::move(get), std::move(set));
-    }
-
-    ClassRegistry& registry_;
-    ClassInfo& cls_;
 };
 
 // A static library: a plain table of functions.
 class LibraryBinder {
 public:
-    LibraryBinder(ClassRegistry& registry, std::string_view path)
-        : registry_(registry),
-          name_(detail::lastPathPart(path)),
-          tableRef_(detail::createLibraryTable(registry.state(), path)) {}
+    LibraryBinder(ClassRegistry& registry, std::string_view path);
 
     template <class F>
     LibraryBinder& function(std::string_view name, F&& fn) {
-        auto& record = registry_.addFunction(detail::makeFunction<void>(std::forward<F>(fn)));
-        record.site = CallSite{name_, std::string(name), CallSite::Kind::Static};
-        detail::setMemberFunction(registry_.state(), tableRef_, name,
-                                  &std::remove_reference_t<decltype(record)>::entry, &record);
+        addFunction(name, detail::makeFunction<void>(std::forward<F>(fn)));
         return *this;
     }
     // The same with the function fixed at compile time: function<&save>("Save").
@@ -780,6 +794,8 @@ public:
     }
 
 private:
+    void addFunction(std::string_view name, detail::FunctionParts parts);
+
     ClassRegistry& registry_;
     std::string name_;
     int tableRef_;

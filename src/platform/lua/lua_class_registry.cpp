@@ -240,12 +240,12 @@ int runGetter(lua_State* L, const Variable& variable, int base) {
     if (variable.get->plain()) {
         // Nothing waits to be pushed: no level of its own (see lua_entry.h).
         const int count = detail::runGuarded(L, [&variable, base](lua_State* S) {
-            return variable.get->invokePlain(S, base, variable.site);
+            return variable.get->invoke(S, base, variable.site, nullptr);
         });
         return count == detail::kRaiseError ? lua_error(L) : count;
     }
     return runEntry(L, *variable.entries, [&variable, base](lua_State* S, PendingResult& out) {
-        return variable.get->invoke(S, base, variable.site, out);
+        return variable.get->invoke(S, base, variable.site, &out);
     });
 }
 
@@ -258,12 +258,12 @@ int variableSet(lua_State* L) {
     const auto* variable = static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (variable->set->plain()) {
         const int count = detail::runGuarded(L, [variable](lua_State* S) {
-            return variable->set->invokePlain(S, 1, variable->site);
+            return variable->set->invoke(S, 1, variable->site, nullptr);
         });
         return count == detail::kRaiseError ? lua_error(L) : count;
     }
     return runEntry(L, *variable->entries, [variable](lua_State* S, PendingResult& out) {
-        return variable->set->invoke(S, 1, variable->site, out);
+        return variable->set->invoke(S, 1, variable->site, &out);
     });
 }
 
@@ -355,11 +355,11 @@ int instanceNewIndex(lua_State* L) {
             if (!variable->set)
                 readOnly(*cls, detail::stringAt(S, 2));
             lua_replace(S, 2);
-            return variable->set->invoke(S, 1, variable->site, out);
+            return variable->set->invoke(S, 1, variable->site, &out);
         }
         for (const ClassInfo* c = cls; c; c = c->base) {
             if (c->indexer.set && c->indexer.set->matches(S, 1))
-                return c->indexer.set->invoke(S, 1, c->indexer.site, out);
+                return c->indexer.set->invoke(S, 1, c->indexer.site, &out);
         }
         throw LuaError("cannot set " + keyText(S, 2) + " on a " + cls->name);
     });
@@ -410,7 +410,7 @@ int staticNewIndex(lua_State* L) {
         if (variable) {
             if (!variable->set)
                 readOnly(*cls, detail::stringAt(S, 2));
-            return variable->set->invoke(S, 3, variable->site, out);
+            return variable->set->invoke(S, 3, variable->site, &out);
         }
         // Scripts may add their own fields to class tables.
         if (!lua_istable(S, 1)) {
@@ -888,6 +888,13 @@ ClassRegistry* ClassRegistry::of(lua_State* L) {
     auto* registry = static_cast<ClassRegistry*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
     return registry;
+}
+
+FunctionRecord& ClassRegistry::addFunction(FunctionRecord* record) {
+    std::unique_ptr<FunctionRecord> owned(record);
+    owned->entries = entries_.get();
+    functions_.push_back(std::move(owned));
+    return *functions_.back();
 }
 
 ClassInfo& ClassRegistry::addClass(const std::type_info& type, std::string name, bool engine) {

@@ -52,23 +52,23 @@ extern const CallSite upvalueSite;
 // with a type test per value.
 class Form {
 public:
+    // arity: the Lua values taken, the object included for instance members.
     // plain: the form gives nothing, numbers or booleans, so it never leaves
-    // a pending result and may be run through invokePlain.
-    explicit Form(bool plain) : plain_(plain) {}
+    // a pending result.
+    Form(int arity, bool plain) : arity_(arity), plain_(plain) {}
     virtual ~Form() = default;
+    int arity() const { return arity_; }
     bool plain() const { return plain_; }
-    // Lua values taken, the object included for instance members.
-    virtual int arity() const = 0;
     // Never raises, never throws.
     virtual bool matches(lua_State* L, int base) const = 0;
     // Converts the values at base.., calls; pushes plain results and leaves the
-    // others in result (see lua_entry.h). Returns the count of values it pushed.
+    // others in *result (see lua_entry.h; null for a plain form). Returns the
+    // count of values it pushed.
     virtual int invoke(lua_State* L, int base, const CallSite& site,
-                       PendingResult& result) const = 0;
-    // The same for a plain form, which needs no result slot.
-    virtual int invokePlain(lua_State* L, int base, const CallSite& site) const = 0;
+                       PendingResult* result) const = 0;
 
 private:
+    int arity_;
     bool plain_;
 };
 
@@ -227,14 +227,9 @@ public:
     ClassInfo& addClass(const std::type_info& type, std::string name, bool engine);
     const ClassInfo* find(std::type_index type) const;
     const ClassInfo* find(const std::type_info& type) const;
-    // Takes a bound function's record; it lives as long as the registry.
-    template <class R>
-    R& addFunction(std::unique_ptr<R> record) {
-        record->entries = entries_.get();
-        R& kept = *record;
-        functions_.push_back(std::move(record));
-        return kept;
-    }
+    // Takes a bound function's record (made by new); it lives as long as
+    // the registry.
+    FunctionRecord& addFunction(FunctionRecord* record);
     // Adds a variable (or static) to cls; a later one of the same name
     // replaces it. Throws LuaError.
     void addVariable(ClassInfo& cls, bool isStatic, std::string_view name,

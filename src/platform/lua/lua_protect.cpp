@@ -161,6 +161,16 @@ namespace detail {
 void pushErrorValue(lua_State* L, const char* text) noexcept {
     protectedRun(L, pushCString, const_cast<char*>(text), 0, 1);
 }
+
+void pushCurrentException(lua_State* L) noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        pushErrorValue(L, e.what());
+    } catch (...) {
+        pushErrorValue(L, "unknown C++ exception");
+    }
+}
 }  // namespace detail
 
 }  // namespace keel::platform

@@ -79,15 +79,17 @@ inline constexpr int kRaiseError = -1;
 // Leaves exactly one value on the stack: the text, or the memory error that
 // pushing it raised.
 void pushErrorValue(lua_State* L, const char* text) noexcept;
+// pushErrorValue of the exception being handled (its message, or a note for
+// one that is no std::exception). Call it inside a catch block only.
+void pushCurrentException(lua_State* L) noexcept;
 
 template <class Body>
 int runGuarded(lua_State* L, Body&& body) noexcept {
     try {
         return body(L);
-    } catch (const std::exception& e) {
-        pushErrorValue(L, e.what());
     } catch (...) {
-        pushErrorValue(L, "unknown C++ exception");
+        // One handler here, the rest out of line: every entry has this code.
+        pushCurrentException(L);
     }
     return kRaiseError;
 }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/json/json.h"
 #include "platform/scene/field_values.h"
 
 namespace keel::platform {

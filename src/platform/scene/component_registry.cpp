@@ -1,5 +1,6 @@
 #include "platform/scene/component_registry.h"
 
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 

@@ -1,4 +1,5 @@
 #include "platform/scene/field_values.h"
+#include "platform/json/json.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/scene/math.h"
 
 // Readers for the serialised fields of components in scene documents. Each

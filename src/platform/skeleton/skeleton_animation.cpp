@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/render/renderer.h"

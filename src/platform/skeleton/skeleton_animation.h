@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/events/engine_event.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/render/material.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"

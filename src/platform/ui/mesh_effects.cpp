@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "platform/json/json.h"
+#include "platform/scene/component_registry.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/graphic.h"
@@ -59,8 +61,12 @@ std::vector<Vec2> Outline::offsets() const {
     return {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
 }
 
+namespace {
+
+// Scene fields of a shadow or outline: "effectColor" ([r, g, b] or
+// [r, g, b, a]), "effectDistance" ([x, y]), "useGraphicAlpha".
 template <class T>
-std::map<std::string, ComponentRegistry::FieldSetter> Shadow::sceneFields() {
+std::map<std::string, ComponentRegistry::FieldSetter> shadowFields() {
     using Registry = ComponentRegistry;
     return {
         {"effectColor",
@@ -76,9 +82,11 @@ std::map<std::string, ComponentRegistry::FieldSetter> Shadow::sceneFields() {
     };
 }
 
+}  // namespace
+
 void registerMeshEffectComponents(ComponentRegistry& registry) {
-    registry.add<Shadow>("Shadow", Shadow::sceneFields<Shadow>());
-    registry.add<Outline>("Outline", Shadow::sceneFields<Outline>());
+    registry.add<Shadow>("Shadow", shadowFields<Shadow>());
+    registry.add<Outline>("Outline", shadowFields<Outline>());
 }
 
 }  // namespace keel::platform

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/scene/component.h"
-#include "platform/scene/component_registry.h"
 #include "platform/scene/math.h"
 #include "platform/ui/mesh_builder.h"
 
 namespace keel::platform {
 
+class ComponentRegistry;
 class Graphic;
 
 // A mesh modifier as a component: it changes the mesh of the graphic on its
@@ -35,10 +35,6 @@ protected:
 class Shadow : public BaseMeshEffect {
 public:
     std::string typeName() const override { return "Shadow"; }
-    // Scene fields: "effectColor" ([r, g, b] or [r, g, b, a]), "effectDistance"
-    // ([x, y]), "useGraphicAlpha".
-    template <class T>
-    static std::map<std::string, ComponentRegistry::FieldSetter> sceneFields();
 
     void ModifyMesh(MeshBuilder& mesh) override;
 

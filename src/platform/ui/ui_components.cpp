@@ -7,6 +7,7 @@
 
 #include "platform/bundle/asset.h"
 #include "platform/bundle/asset_bundle.h"
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"

@@ -4,6 +4,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/fs/resources.h"
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/scene/world.h"

@@ -15,6 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/skeleton/skeleton_components.h"
@@ -375,7 +376,7 @@ void registerEventComponentTypes() {
     registry.add<platform::Collider>(
         "Collider", {{"isTrigger", platform::ComponentRegistry::field<platform::Collider>(
                                        [](platform::Collider& c, const platform::Json& value) {
-                                           c.isTrigger = value.get<bool>();
+                                           c.isTrigger = platform::boolField(value);
                                        })}});
 }
 

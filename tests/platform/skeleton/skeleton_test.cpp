@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
