@@ -5,7 +5,10 @@
 //    NetTCPClient (LuaNet with a Lua OnHandle that cuts frames with NetHead)
 //    on loopback, against a plain C++ receive loop that cuts the same frames
 //    from the same kind of socket pair, with C++ and Lua allocations per
-//    message counted.
+//    message counted;
+//  - the same Lua handler fed from memory, without the socket: its cost per
+//    frame through NetHead against the same loop with Lua stand-ins for the
+//    two bound calls, and the cost of one receive's call into Lua.
 //
 // Every pair runs several rounds, its two sides alternating (which side goes
 // first alternates too); each round gives one ratio, and the end prints every
@@ -26,9 +29,11 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "net/lua_net.h"
@@ -43,16 +48,18 @@ namespace {
 std::atomic<std::uint64_t> allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// All three out of line: inlined into a caller, a malloc or a free would meet
+// its operator counterpart and look to the compiler like a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
@@ -216,81 +223,114 @@ std::int64_t framesPerIteration(std::int64_t bodySize) {
     return bodySize >= 65536 ? 4000 : 20000;
 }
 
-// The game's handler: whole frames cut with NetHead, counted.
+// The game's handler: whole frames cut with head (NetHead.New() in the game),
+// counted in the global frames.
 const char* const kHandlerScript = R"(
-local head = NetHead.New()
-frames = 0
-events = {}
-function events.OnHandle(self, buf, offset, count)
-  local n = frames
-  while true do
-    local h = head:Decode(buf, offset, count)
-    if h <= 0 then break end
-    local size = head:Reset()
-    if count - h < size then break end
-    offset = offset + h + size
-    count = count - h - size
-    n = n + 1
+function frameCutter(head)
+  return function(self, buf, offset, count)
+    local n = frames
+    while true do
+      local h = head:Decode(buf, offset, count)
+      if h <= 0 then break end
+      local size = head:Reset()
+      if count - h < size then break end
+      offset = offset + h + size
+      count = count - h - size
+      n = n + 1
+    end
+    frames = n
+    return offset
   end
-  frames = n
-  return offset
 end
+frames = 0
+events = { OnHandle = frameCutter(NetHead.New()) }
 )";
 
-void reportPerMessage(benchmark::State& state, std::uint64_t cppAllocations, double luaKilobytes) {
+// LuaNet counting the receives it hands to its handler, which the benchmarks
+// may also call directly with bytes from memory.
+class CountingNet : public LuaNet {
+public:
+    std::int32_t handle(const platform::ByteArray& buf, std::int32_t offset,
+                        std::int32_t count) override {
+        ++receives;
+        return LuaNet::handle(buf, offset, count);
+    }
+
+    std::int64_t receives = 0;
+};
+
+// A VM with the connection's classes and the handler script, and a client
+// bound from Lua (its Lua object keeps the table) to the global table named.
+class BoundClient {
+public:
+    explicit BoundClient(const std::string& table, const std::string& setup = {}) {
+        registerNetCrypto(vm_.classes());
+        registerNetHead(vm_.classes());
+        registerNetTCPClient(vm_.classes());
+        registerLuaNet(vm_.classes());
+        if (!vm_.runString(kHandlerScript).ok() || !vm_.runString(setup).ok())
+            throw std::runtime_error("bench: handler script failed");
+        platform::ValueOf<std::shared_ptr<LuaNet>>::push(vm_.state(), client_);
+        lua_setglobal(vm_.state(), "client");
+        if (!vm_.runString("client:Bind(" + table + ")").ok())
+            throw std::runtime_error("bench: binding the handler table failed");
+    }
+
+    CountingNet& client() { return *client_; }
+    lua_State* state() const { return vm_.state(); }
+    std::int64_t frames() const {
+        lua_getglobal(vm_.state(), "frames");
+        const auto frames = static_cast<std::int64_t>(lua_tonumber(vm_.state(), -1));
+        lua_pop(vm_.state(), 1);
+        return frames;
+    }
+
+private:
+    platform::LuaVm vm_;
+    std::shared_ptr<CountingNet> client_ = std::make_shared<CountingNet>();
+};
+
+void reportPerMessage(benchmark::State& state, std::uint64_t cppAllocations, double luaKilobytes,
+                      std::int64_t receives) {
     const std::int64_t perIteration = framesPerIteration(state.range(0));
     const double messages = static_cast<double>(state.iterations() * perIteration);
     state.counters["rate"] = benchmark::Counter(messages, benchmark::Counter::kIsRate);
     state.counters["frames_per_iter"] = static_cast<double>(perIteration);
     state.counters["allocs_per_msg"] = static_cast<double>(cppAllocations) / messages;
     state.counters["lua_bytes_per_msg"] = luaKilobytes * 1024.0 / messages;
+    state.counters["frames_per_recv"] =
+        messages / static_cast<double>(std::max<std::int64_t>(receives, 1));
 }
 
 void framesThroughClient(benchmark::State& state) {
     FrameSource source(static_cast<std::size_t>(state.range(0)));
-    platform::LuaVm vm;
-    registerNetCrypto(vm.classes());
-    registerNetHead(vm.classes());
-    registerNetTCPClient(vm.classes());
-    registerLuaNet(vm.classes());
-    if (!vm.runString(kHandlerScript).ok())
-        throw std::runtime_error("bench: handler script failed");
-    auto client = std::make_shared<LuaNet>();
-    // Bound from Lua: the client's Lua object keeps its table.
-    platform::ValueOf<std::shared_ptr<LuaNet>>::push(vm.state(), client);
-    lua_setglobal(vm.state(), "client");
-    if (!vm.runString("client:Bind(events)").ok())
-        throw std::runtime_error("bench: binding the handler table failed");
-    client->init("127.0.0.1", source.port());
-    client->connect();
+    BoundClient bound("events");
+    CountingNet& client = bound.client();
+    client.init("127.0.0.1", source.port());
+    client.connect();
     source.startWriter();
-    while (!client->connected())
-        client->tick();
-    lua_State* L = vm.state();
-    const auto framesSoFar = [L] {
-        lua_getglobal(L, "frames");
-        const auto frames = static_cast<std::int64_t>(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-        return frames;
-    };
+    while (!client.connected())
+        client.tick();
+    lua_State* L = bound.state();
     lua_gc(L, LUA_GCCOLLECT, 0);
     lua_gc(L, LUA_GCSTOP, 0);
     const int luaBefore = lua_gc(L, LUA_GCCOUNT, 0);
     const std::uint64_t allocationsBefore = allocations.load();
-    std::int64_t target = framesSoFar();
+    const std::int64_t receivesBefore = client.receives;
+    std::int64_t target = bound.frames();
     const std::int64_t perIteration = framesPerIteration(state.range(0));
     for (auto _ : state) {
         target += perIteration;
-        while (framesSoFar() < target && client->connected())
-            client->tick();
+        while (bound.frames() < target && client.connected())
+            client.tick();
     }
     const std::uint64_t cppAllocations = allocations.load() - allocationsBefore;
     const int luaAfter = lua_gc(L, LUA_GCCOUNT, 0);
     lua_gc(L, LUA_GCRESTART, 0);
-    if (!client->connected())
+    if (!client.connected())
         state.SkipWithError("the connection ended");
-    reportPerMessage(state, cppAllocations, luaAfter - luaBefore);
-    client->disconnect();
+    reportPerMessage(state, cppAllocations, luaAfter - luaBefore, client.receives - receivesBefore);
+    client.disconnect();
     source.stopWriter();
 }
 
@@ -315,6 +355,7 @@ void framesThroughPlainLoop(benchmark::State& state) {
     std::size_t fill = 0;
     std::size_t offset = 0;
     std::int64_t frames = 0;
+    std::int64_t receives = 0;
     const std::uint64_t allocationsBefore = allocations.load();
     std::int64_t target = 0;
     const std::int64_t perIteration = framesPerIteration(state.range(0));
@@ -331,6 +372,7 @@ void framesThroughPlainLoop(benchmark::State& state) {
             if (n < 0)
                 continue;
             fill += static_cast<std::size_t>(n);
+            ++receives;
             for (;;) {
                 std::uint32_t size = 0;
                 std::size_t h = 0;
@@ -355,9 +397,60 @@ void framesThroughPlainLoop(benchmark::State& state) {
             }
         }
     }
-    reportPerMessage(state, allocations.load() - allocationsBefore, 0);
+    reportPerMessage(state, allocations.load() - allocationsBefore, 0, receives);
     ::close(fd);
     source.stopWriter();
+}
+
+// ---- the handler fed from memory --------------------------------------------------
+
+// Lua stand-ins for head:Decode and head:Reset, right for whole frames of one
+// size: the handler's loop without its two bound calls.
+const char* const kStandInScript = R"(
+function standInHead(headerLength, bodySize)
+  local head = {}
+  function head.Decode(self, buf, offset, count)
+    if count < headerLength then return 0 end
+    return headerLength
+  end
+  function head.Reset(self) return bodySize end
+  return head
+end
+)";
+
+constexpr std::int32_t kMemoryFrameBody = 64;
+
+enum class CutBy { NetHead, StandIns };
+
+// The Lua side of a receive alone: whole frames of kMemoryFrameBody bytes,
+// range(0) of them per call, handed straight to the client's handler, which
+// cuts them with NetHead or with the stand-ins.
+void handlerFromMemory(benchmark::State& state, CutBy cutBy) {
+    NetHead encoder;
+    std::uint8_t header[NetHead::MAX_HEADER_LENGTH];
+    const std::size_t headerLength = encoder.EncodeInto(kMemoryFrameBody, header);
+    std::vector<std::uint8_t> bytes;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        bytes.insert(bytes.end(), header, header + headerLength);
+        bytes.insert(bytes.end(), kMemoryFrameBody, 0x40);
+    }
+    const ByteArray buffer = ByteArray::copyOf(std::span<const std::uint8_t>(bytes));
+    const std::string head = cutBy == CutBy::NetHead
+                                 ? "NetHead.New()"
+                                 : "standInHead(" + std::to_string(headerLength) + ", " +
+                                       std::to_string(kMemoryFrameBody) + ")";
+    BoundClient bound("{ OnHandle = frameCutter(" + head + ") }", kStandInScript);
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    for (auto _ : state) {
+        if (bound.client().handle(buffer, 0, size) != size) {
+            state.SkipWithError("the handler left whole frames uncut");
+            break;
+        }
+    }
+    // Seconds per frame.
+    state.counters["frame_time"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- ratios ---------------------------------------------------------------------
@@ -382,6 +475,8 @@ public:
             if (run.error_occurred)
                 continue;
             const std::string full = run.benchmark_name();
+            if (auto time = run.counters.find("frame_time"); time != run.counters.end())
+                frameNanoseconds_[full] = time->second * 1e9;
             const std::size_t roundAt = full.find("/round:");
             if (roundAt == std::string::npos)
                 continue;
@@ -400,6 +495,8 @@ public:
                 allocs_[name] = std::max(allocs_[name], static_cast<double>(allocs->second));
             if (auto lua = run.counters.find("lua_bytes_per_msg"); lua != run.counters.end())
                 luaBytes_[name] = std::max(luaBytes_[name], static_cast<double>(lua->second));
+            if (auto frames = run.counters.find("frames_per_recv"); frames != run.counters.end())
+                framesPerReceive_[name][round] = frames->second;
         }
     }
 
@@ -430,6 +527,17 @@ public:
                             quantile(valuesOf(a->second), 0.5), quantile(valuesOf(b->second), 0.5));
             }
         }
+        std::printf("\n%-34s %16s %16s\n", "frames per receive (median)", "client", "plain");
+        for (const char* size : kFrameSizes) {
+            const auto a = framesPerReceive_.find(std::string("frames/client/") + size);
+            const auto b = framesPerReceive_.find(std::string("frames/plain/") + size);
+            if (a != framesPerReceive_.end() && b != framesPerReceive_.end()) {
+                std::printf("%-34s %16.1f %16.1f\n",
+                            (std::string("frames of ") + size + " B").c_str(),
+                            quantile(valuesOf(a->second), 0.5), quantile(valuesOf(b->second), 0.5));
+            }
+        }
+        printHandlerCosts();
         std::printf("\n%-34s %16s %18s\n", "receive path (worst round)", "C++ allocs/msg",
                     "Lua bytes/msg");
         for (const auto& [name, allocs] : allocs_) {
@@ -441,6 +549,25 @@ public:
 
 private:
     using PerRound = std::map<int, double>;
+
+    void printHandlerCosts() const {
+        const auto bound = frameNanoseconds_.find("handler/NetHead/1000");
+        const auto standIns = frameNanoseconds_.find("handler/stand_ins/1000");
+        const auto single = frameNanoseconds_.find("handler/stand_ins/1");
+        if (bound == frameNanoseconds_.end() || standIns == frameNanoseconds_.end() ||
+            single == frameNanoseconds_.end())
+            return;
+        const double calls = bound->second - standIns->second;
+        std::printf("\n%-50s %12s\n", "handler fed from memory, 64 B frames (CPU)", "ns");
+        std::printf("%-50s %12.1f\n", "per frame, cut with NetHead (1000 per receive)",
+                    bound->second);
+        std::printf("%-50s %12.1f\n", "per frame, Lua stand-ins for Decode and Reset",
+                    standIns->second);
+        std::printf("%-50s %12.1f  (%.0f%% of the frame)\n", "  the two bound calls", calls,
+                    100.0 * calls / bound->second);
+        std::printf("%-50s %12.1f\n", "per receive: the call into Lua (1 frame each)",
+                    single->second);
+    }
 
     static std::vector<double> valuesOf(const PerRound& rounds) {
         std::vector<double> values;
@@ -476,6 +603,8 @@ private:
     std::map<std::string, PerRound> cpuRates_;
     std::map<std::string, double> allocs_;
     std::map<std::string, double> luaBytes_;
+    std::map<std::string, PerRound> framesPerReceive_;
+    std::map<std::string, double> frameNanoseconds_;
 };
 
 }  // namespace
@@ -507,6 +636,12 @@ int main(int argc, char** argv) {
             pair(round, "frames/client" + tail, framesThroughClient, "frames/plain" + tail,
                  framesThroughPlainLoop, size);
         }
+    }
+    for (const auto& [name, cutBy, framesPerCall] :
+         {std::tuple{"handler/NetHead", CutBy::NetHead, 1000},
+          std::tuple{"handler/stand_ins", CutBy::StandIns, 1000},
+          std::tuple{"handler/stand_ins", CutBy::StandIns, 1}}) {
+        benchmark::RegisterBenchmark(name, handlerFromMemory, cutBy)->Arg(framesPerCall);
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

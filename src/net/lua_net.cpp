@@ -58,11 +58,15 @@ void LuaNet::anchorBuffer(const platform::ByteArray& buf) {
 
 std::int32_t LuaNet::handle(const platform::ByteArray& buf, std::int32_t offset,
                             std::int32_t count) {
-    if (!m_events.has(kOnHandle))
+    // The call checks the binding and skips a missing handler itself: one
+    // binding check per receive.
+    if (!m_events.state())
         return offset;
     anchorBuffer(buf);
     const platform::LuaCallResult result =
         m_events.callOrThrow(kOnHandle, AnchoredBuffer{bufferAnchor_.ref()}, offset, count);
+    if (result.skipped())
+        return offset;
     return result.number ? platform::toInt32(*result.number) : 0;
 }
 

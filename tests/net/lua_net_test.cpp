@@ -139,6 +139,48 @@ TEST_F(LuaNetTest, BindLooksTheFunctionsUpOnceAndNilUnbinds) {
     EXPECT_EQ(log(), "inherited connected");
 }
 
+// Each receive calls the OnHandle that the last Bind found: a function put
+// into the table later is not seen until the table is bound again.
+TEST_F(LuaNetTest, EachReceiveCallsTheOnHandleTheLastBindFound) {
+    run(R"(
+        calls = {}
+        function handler(name)
+            return function(self, buf, offset, count)
+                calls[#calls + 1] = name .. ' ' .. tostring(self == bound) .. ' ' .. count
+                return offset + count
+            end
+        end
+    )");
+    const struct {
+        const char* binds;
+        const char* calls;
+        std::int32_t consumed;
+    } rows[] = {
+        {"t.OnHandle = handler('first') net:Bind(t) t.OnHandle = handler('second') net:Bind(t) "
+         "bound = t",
+         "second true 3", 3},
+        {"t.OnHandle = handler('first') net:Bind(t) t.OnHandle = handler('second') bound = t",
+         "first true 3", 3},
+        {"t.OnHandle = handler('first') net:Bind(t) u = { OnHandle = handler('other') } "
+         "net:Bind(u) bound = u",
+         "other true 3", 3},
+        {"t.OnHandle = handler('first') net:Bind(t) net:Bind({})", "", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.binds);
+        run("net:Bind(nil) net:disconnect() calls = {}");
+        run(row.binds);
+        run("net:init('127.0.0.1', port) assert(net:connect())");
+        ASSERT_TRUE(tickUntil(*net, [&] { return net->connected(); }));
+        peer = server.accept();
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(peer->sendAll("xyz"));
+        ASSERT_TRUE(tickUntil(*net, [&] { return net->bufferLength() == 3; }));
+        EXPECT_EQ(text("return table.concat(calls, '; ')"), row.calls);
+        EXPECT_EQ(net->bufferOffset(), row.consumed);
+    }
+}
+
 TEST_F(LuaNetTest, ABindThatFailsKeepsTheOldBinding) {
     run("net:Bind(t) net:init('', 1)");
     EXPECT_NE(errorOf("net:Bind(setmetatable({}, {__index = function() error('no lookups') end}))")
