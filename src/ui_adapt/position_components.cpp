@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
-#include "ui_adapt/scene_values.h"
 
 namespace keel {
 namespace {
@@ -51,7 +51,7 @@ void spreadByPower(const platform::Component& c, AspectRootLink& link, bool coun
 template <class T>
 platform::ComponentRegistry::FieldSetter ratioField() {
     return platform::ComponentRegistry::field<T>(
-        [](T& c, const platform::Json& v) { c.ratio = floatValue(v); });
+        [](T& c, const platform::Json& v) { c.ratio = platform::floatField(v); });
 }
 
 }  // namespace
@@ -106,13 +106,16 @@ void UIButtonScale2::Resize(bool flag) {
 
 std::map<std::string, platform::ComponentRegistry::FieldSetter> UIPositionScale::sceneFields() {
     using platform::ComponentRegistry;
-    return {{"ratio", ratioField<UIPositionScale>()},
-            {"m_scaleX",
-             ComponentRegistry::field<UIPositionScale>(
-                 [](UIPositionScale& c, const platform::Json& v) { c.m_scaleX = boolValue(v); })},
-            {"m_scaleY",
-             ComponentRegistry::field<UIPositionScale>(
-                 [](UIPositionScale& c, const platform::Json& v) { c.m_scaleY = boolValue(v); })}};
+    return {
+        {"ratio", ratioField<UIPositionScale>()},
+        {"m_scaleX",
+         ComponentRegistry::field<UIPositionScale>([](UIPositionScale& c, const platform::Json& v) {
+             c.m_scaleX = platform::boolField(v);
+         })},
+        {"m_scaleY",
+         ComponentRegistry::field<UIPositionScale>([](UIPositionScale& c, const platform::Json& v) {
+             c.m_scaleY = platform::boolField(v);
+         })}};
 }
 
 void UIPositionScale::SetRatio(float rt) {

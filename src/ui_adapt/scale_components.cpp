@@ -1,7 +1,7 @@
 #include "ui_adapt/scale_components.h"
 
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
-#include "ui_adapt/scene_values.h"
 
 namespace keel {
 namespace {
@@ -69,8 +69,9 @@ void UIBgScale2::Resize() {
 std::map<std::string, platform::ComponentRegistry::FieldSetter> UIFixedScale::sceneFields() {
     using platform::ComponentRegistry;
     return {{"m_type",
-             ComponentRegistry::field<UIFixedScale>(
-                 [](UIFixedScale& c, const platform::Json& v) { c.m_type = int32Value(v); })}};
+             ComponentRegistry::field<UIFixedScale>([](UIFixedScale& c, const platform::Json& v) {
+                 c.m_type = platform::intField(v);
+             })}};
 }
 
 void UIFixedScale::Awake() {

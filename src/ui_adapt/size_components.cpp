@@ -4,8 +4,8 @@
 
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
-#include "ui_adapt/scene_values.h"
 
 namespace keel {
 
@@ -13,9 +13,10 @@ namespace keel {
 
 std::map<std::string, platform::ComponentRegistry::FieldSetter> UIScrollViewScale::sceneFields() {
     using platform::ComponentRegistry;
-    return {{"m_type",
-             ComponentRegistry::field<UIScrollViewScale>(
-                 [](UIScrollViewScale& c, const platform::Json& v) { c.m_type = int32Value(v); })}};
+    return {{"m_type", ComponentRegistry::field<UIScrollViewScale>(
+                           [](UIScrollViewScale& c, const platform::Json& v) {
+                               c.m_type = platform::intField(v);
+                           })}};
 }
 
 void UIScrollViewScale::Awake() {
@@ -64,14 +65,17 @@ void UIScrollViewScale::Resize() {
 std::map<std::string, platform::ComponentRegistry::FieldSetter> UISizeScale::sceneFields() {
     using platform::ComponentRegistry;
     return {{"m_ratio",
-             ComponentRegistry::field<UISizeScale>(
-                 [](UISizeScale& c, const platform::Json& v) { c.m_ratio = floatValue(v); })},
+             ComponentRegistry::field<UISizeScale>([](UISizeScale& c, const platform::Json& v) {
+                 c.m_ratio = platform::floatField(v);
+             })},
             {"m_scaleWidth",
-             ComponentRegistry::field<UISizeScale>(
-                 [](UISizeScale& c, const platform::Json& v) { c.m_scaleWidth = boolValue(v); })},
+             ComponentRegistry::field<UISizeScale>([](UISizeScale& c, const platform::Json& v) {
+                 c.m_scaleWidth = platform::boolField(v);
+             })},
             {"m_scaleHeight",
-             ComponentRegistry::field<UISizeScale>(
-                 [](UISizeScale& c, const platform::Json& v) { c.m_scaleHeight = boolValue(v); })}};
+             ComponentRegistry::field<UISizeScale>([](UISizeScale& c, const platform::Json& v) {
+                 c.m_scaleHeight = platform::boolField(v);
+             })}};
 }
 
 bool UISizeScale::takeRectTransform() {

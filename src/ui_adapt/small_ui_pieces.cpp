@@ -5,8 +5,8 @@
 
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
-#include "ui_adapt/scene_values.h"
 
 namespace keel {
 
@@ -104,11 +104,12 @@ std::map<std::string, platform::ComponentRegistry::FieldSetter> Gradient3::scene
     using platform::ComponentRegistry;
     return {
         {"topColor", ComponentRegistry::field<Gradient3>([](Gradient3& g, const platform::Json& v) {
-             g.topColor_ = color32Value(v);
+             g.topColor_ = platform::Color32::fromChannels(platform::rgba8Field(v));
          })},
         {"bottomColor",
-         ComponentRegistry::field<Gradient3>(
-             [](Gradient3& g, const platform::Json& v) { g.bottomColor_ = color32Value(v); })}};
+         ComponentRegistry::field<Gradient3>([](Gradient3& g, const platform::Json& v) {
+             g.bottomColor_ = platform::Color32::fromChannels(platform::rgba8Field(v));
+         })}};
 }
 
 void Gradient3::markGraphicDirty() const {

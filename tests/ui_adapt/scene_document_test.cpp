@@ -154,14 +154,14 @@ TEST_F(SceneDocuments, BadFieldsAreLoggedAndTheRestIsBuilt) {
     const std::vector<std::string> expected = {
         // Fields in the document's sorted key order, then wake-up lines in
         // component order.
-        "field 'm_scaleX' of 'UIPositionScale' not set: a boolean expected",
+        "field 'm_scaleX' of 'UIPositionScale' not set: true or false is needed",
         "component type 'UIPositionScale' has no field 'other'",
-        "field 'ratio' of 'UIPositionScale' not set: a number expected",
-        "field 'm_type' of 'UIFixedScale' not set: the integer is outside the 32-bit range",
-        "field 'm_ratio' of 'UISizeScale' not set: the number is outside the range of a float",
+        "field 'ratio' of 'UIPositionScale' not set: a number is needed",
+        "field 'm_type' of 'UIFixedScale' not set: the integer is beyond 32 bits",
+        "field 'm_ratio' of 'UISizeScale' not set: the number is beyond a float",
         "field 'bindings' of 'UIBinding' not set: a reference is a path, {\"path\", "
         "\"component\"} or {\"asset\"}",
-        "field 'topColor' of 'Gradient3' not set: a colour is [r, g, b, a]",
+        "field 'topColor' of 'Gradient3' not set: a list of four integers 0..255 is needed",
         "UI_AutoAspect on 'UI': no canvas scaler at 'Nowhere'; it is looked up on the first "
         "frame",
         "UISizeScale on 'UI': the scene object must carry a RectTransform",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct Color32 {
     friend bool operator==(const Color32&, const Color32&) = default;
     // Rounds each channel of a colour clamped to 0..1.
     static Color32 from(const Color& c);
+    static Color32 fromChannels(const std::array<std::uint8_t, 4>& rgba) {
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
 };
 
 struct UIVertex {

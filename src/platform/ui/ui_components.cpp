@@ -10,6 +10,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
@@ -24,52 +25,14 @@ namespace keel::platform {
 
 using Fields = std::map<std::string, ComponentRegistry::FieldSetter>;
 
-// Reads scene values, refusing what does not fit.
+// The scene fields of the UI components; the values are read by the platform's
+// field readers, which refuse what does not fit.
 struct UiSceneFields {
-    static float number(const Json& v) {
-        if (!v.is_number())
-            throw std::invalid_argument("a number is expected");
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-            throw std::invalid_argument("the number is out of range");
-        return static_cast<float>(d);
-    }
-    static int integer(const Json& v, int lo = std::numeric_limits<int>::min(),
-                       int hi = std::numeric_limits<int>::max()) {
-        if (!v.is_number_integer())
-            throw std::invalid_argument("an integer is expected");
-        const auto i = v.is_number_unsigned() ? static_cast<long double>(v.get<std::uint64_t>())
-                                              : static_cast<long double>(v.get<std::int64_t>());
-        if (i < lo || i > hi)
-            throw std::invalid_argument("the integer is out of range " + std::to_string(lo) + ".." +
-                                        std::to_string(hi));
-        return static_cast<int>(i);
-    }
-    static bool boolean(const Json& v) {
-        if (!v.is_boolean())
-            throw std::invalid_argument("true or false is expected");
-        return v.get<bool>();
-    }
-    static std::string text(const Json& v) {
-        if (!v.is_string())
-            throw std::invalid_argument("a text is expected");
-        return v.get<std::string>();
-    }
-    static Vec2 vec2(const Json& v) {
-        if (!v.is_array() || v.size() != 2)
-            throw std::invalid_argument("[x, y] is expected");
-        return {number(v[0]), number(v[1])};
-    }
-    static Color color(const Json& v) {
-        if (!v.is_array() || v.size() < 3 || v.size() > 4)
-            throw std::invalid_argument("[r, g, b] or [r, g, b, a] is expected");
-        return {number(v[0]), number(v[1]), number(v[2]), v.size() == 4 ? number(v[3]) : 1.0f};
-    }
     template <class T>
     static Handle<Object> asset(const Json& v, const BuildContext& context) {
         if (v.is_null())
             return {};
-        const std::string name = text(v);
+        const std::string name = textField(v);
         AssetBundle* bundle = context.bundle.as<AssetBundle>().get();
         if (!bundle || bundle->isUnloaded())
             throw std::invalid_argument("'" + name + "' has no bundle to come from");
@@ -87,26 +50,29 @@ struct UiSceneFields {
 
     static Fields rectTransform() {
         return {
-            {"anchorMin",
-             field<RectTransform>([](RectTransform& r, const Json& v) { r.anchorMin_ = vec2(v); })},
-            {"anchorMax",
-             field<RectTransform>([](RectTransform& r, const Json& v) { r.anchorMax_ = vec2(v); })},
-            {"pivot",
-             field<RectTransform>([](RectTransform& r, const Json& v) { r.pivot_ = vec2(v); })},
-            {"sizeDelta",
-             field<RectTransform>([](RectTransform& r, const Json& v) { r.sizeDelta_ = vec2(v); })},
+            {"anchorMin", field<RectTransform>([](RectTransform& r, const Json& v) {
+                 r.anchorMin_ = vec2Field(v);
+             })},
+            {"anchorMax", field<RectTransform>([](RectTransform& r, const Json& v) {
+                 r.anchorMax_ = vec2Field(v);
+             })},
+            {"pivot", field<RectTransform>(
+                          [](RectTransform& r, const Json& v) { r.pivot_ = vec2Field(v); })},
+            {"sizeDelta", field<RectTransform>([](RectTransform& r, const Json& v) {
+                 r.sizeDelta_ = vec2Field(v);
+             })},
             {"anchoredPosition", field<RectTransform>([](RectTransform& r, const Json& v) {
-                 r.anchoredPosition_ = vec2(v);
+                 r.anchoredPosition_ = vec2Field(v);
              })},
         };
     }
 
     template <class T>
     static void addGraphicFields(Fields& f) {
-        f["color"] = field<T>([](T& g, const Json& v) { g.setColor(color(v)); });
-        f["raycastTarget"] = field<T>([](T& g, const Json& v) { g.raycastTarget = boolean(v); });
+        f["color"] = field<T>([](T& g, const Json& v) { g.setColor(colorField(v)); });
+        f["raycastTarget"] = field<T>([](T& g, const Json& v) { g.raycastTarget = boolField(v); });
         if constexpr (std::is_base_of_v<MaskableGraphic, T>)
-            f["maskable"] = field<T>([](T& g, const Json& v) { g.maskable = boolean(v); });
+            f["maskable"] = field<T>([](T& g, const Json& v) { g.maskable = boolField(v); });
     }
 
     template <class T>
@@ -114,7 +80,7 @@ struct UiSceneFields {
         const std::string what = std::string(name);
         f[name] = field<T>([what, bind](T& control, const Json& v) {
             control.resolveLater(
-                control.typeName() + "." + what, text(v),
+                control.typeName() + "." + what, textField(v),
                 [bind](Selectable& s, SceneObject* found) { bind(static_cast<T&>(s), found); });
         });
     }
@@ -122,7 +88,7 @@ struct UiSceneFields {
     template <class T>
     static Fields selectable() {
         Fields f;
-        f["interactable"] = field<T>([](T& s, const Json& v) { s.setInteractable(boolean(v)); });
+        f["interactable"] = field<T>([](T& s, const Json& v) { s.setInteractable(boolField(v)); });
         refer<T>(f, "targetGraphic", [](T& s, SceneObject* o) {
             s.targetGraphic = o ? o->getComponent<Graphic>() : nullptr;
         });
@@ -132,30 +98,34 @@ struct UiSceneFields {
     static Fields textFields() {
         Fields f;
         addGraphicFields<Text>(f);
-        f["text"] = field<Text>([](Text& t, const Json& v) { t.setText(text(v)); });
+        f["text"] = field<Text>([](Text& t, const Json& v) { t.setText(textField(v)); });
         f["font"] = field<Text>([](Text& t, const Json& v) {
-            const std::string name = text(v);
+            const std::string name = textField(v);
             Font* font = Font::builtin(name);
             if (!font)
                 throw std::invalid_argument("no built-in font '" + name + "'");
             t.setFont(font);
         });
-        f["fontSize"] = field<Text>(
-            [](Text& t, const Json& v) { t.setFontSize(integer(v, 0, Font::kMaxSize)); });
+        f["fontSize"] = field<Text>([](Text& t, const Json& v) {
+            t.setFontSize(intInRange(v, {0, Font::kMaxSize}, OutOfRange::Refuse));
+        });
         f["fontStyle"] = field<Text>([](Text& t, const Json& v) {
-            t.setFontStyle(static_cast<FontStyle>(integer(v, 0, 3)));
+            t.setFontStyle(static_cast<FontStyle>(intInRange(v, {0, 3}, OutOfRange::Refuse)));
         });
         f["alignment"] = field<Text>([](Text& t, const Json& v) {
-            t.setAlignment(static_cast<TextAnchor>(integer(v, 0, 8)));
+            t.setAlignment(static_cast<TextAnchor>(intInRange(v, {0, 8}, OutOfRange::Refuse)));
         });
-        f["lineSpacing"] = field<Text>([](Text& t, const Json& v) { t.setLineSpacing(number(v)); });
+        f["lineSpacing"] =
+            field<Text>([](Text& t, const Json& v) { t.setLineSpacing(floatField(v)); });
         f["supportRichText"] =
-            field<Text>([](Text& t, const Json& v) { t.supportRichText = boolean(v); });
+            field<Text>([](Text& t, const Json& v) { t.supportRichText = boolField(v); });
         f["horizontalOverflow"] = field<Text>([](Text& t, const Json& v) {
-            t.setHorizontalOverflow(static_cast<HorizontalWrapMode>(integer(v, 0, 1)));
+            t.setHorizontalOverflow(
+                static_cast<HorizontalWrapMode>(intInRange(v, {0, 1}, OutOfRange::Refuse)));
         });
         f["verticalOverflow"] = field<Text>([](Text& t, const Json& v) {
-            t.setVerticalOverflow(static_cast<VerticalWrapMode>(integer(v, 0, 1)));
+            t.setVerticalOverflow(
+                static_cast<VerticalWrapMode>(intInRange(v, {0, 1}, OutOfRange::Refuse)));
         });
         return f;
     }
@@ -163,7 +133,7 @@ struct UiSceneFields {
     static Fields toggle() {
         Fields f = selectable<Toggle>();
         f["isOn"] = field<Toggle>([](Toggle& t, const Json& v) {
-            t.isOn_ = boolean(v);  // before the toggle is placed: no group to ask
+            t.isOn_ = boolField(v);  // before the toggle is placed: no group to ask
         });
         refer<Toggle>(f, "graphic", [](Toggle& t, SceneObject* o) {
             t.graphic = o ? o->getComponent<Graphic>() : nullptr;
@@ -177,13 +147,15 @@ struct UiSceneFields {
 
     static Fields slider() {
         Fields f = selectable<Slider>();
-        f["minValue"] = field<Slider>([](Slider& s, const Json& v) { s.setMinValue(number(v)); });
-        f["maxValue"] = field<Slider>([](Slider& s, const Json& v) { s.setMaxValue(number(v)); });
+        f["minValue"] =
+            field<Slider>([](Slider& s, const Json& v) { s.setMinValue(floatField(v)); });
+        f["maxValue"] =
+            field<Slider>([](Slider& s, const Json& v) { s.setMaxValue(floatField(v)); });
         f["wholeNumbers"] =
-            field<Slider>([](Slider& s, const Json& v) { s.setWholeNumbers(boolean(v)); });
-        f["value"] = field<Slider>([](Slider& s, const Json& v) { s.setValue(number(v)); });
+            field<Slider>([](Slider& s, const Json& v) { s.setWholeNumbers(boolField(v)); });
+        f["value"] = field<Slider>([](Slider& s, const Json& v) { s.setValue(floatField(v)); });
         f["direction"] = field<Slider>([](Slider& s, const Json& v) {
-            s.direction = static_cast<Slider::Direction>(integer(v, 0, 3));
+            s.direction = static_cast<Slider::Direction>(intInRange(v, {0, 3}, OutOfRange::Refuse));
         });
         refer<Slider>(f, "fillRect", [](Slider& s, SceneObject* o) {
             s.fillRect = o ? RectTransform::of(*o) : nullptr;
@@ -197,9 +169,10 @@ struct UiSceneFields {
     static Fields inputField() {
         Fields f = selectable<InputField>();
         f["text"] = field<InputField>(
-            [](InputField& i, const Json& v) { i.setTextWithoutNotify(text(v)); });
-        f["characterLimit"] = field<InputField>(
-            [](InputField& i, const Json& v) { i.setCharacterLimit(integer(v, 0)); });
+            [](InputField& i, const Json& v) { i.setTextWithoutNotify(textField(v)); });
+        f["characterLimit"] = field<InputField>([](InputField& i, const Json& v) {
+            i.setCharacterLimit(intInRange(v, {.lo = 0}, OutOfRange::Refuse));
+        });
         refer<InputField>(f, "textComponent", [](InputField& i, SceneObject* o) {
             i.textComponent = o ? o->getComponent<Text>() : nullptr;
             if (Text* shown = i.textComponent.get())
@@ -216,33 +189,36 @@ struct UiSceneFields {
         registry.add<Canvas>(
             "Canvas",
             {{"renderMode", field<Canvas>([](Canvas& c, const Json& v) {
-                  c.renderMode = static_cast<CanvasRenderMode>(integer(v, 0, 2));
+                  c.renderMode =
+                      static_cast<CanvasRenderMode>(intInRange(v, {0, 2}, OutOfRange::Refuse));
               })},
              {"sortingOrder",
-              field<Canvas>([](Canvas& c, const Json& v) { c.sortingOrder = integer(v); })},
+              field<Canvas>([](Canvas& c, const Json& v) { c.sortingOrder = intField(v); })},
              {"planeDistance",
-              field<Canvas>([](Canvas& c, const Json& v) { c.planeDistance = number(v); })}});
+              field<Canvas>([](Canvas& c, const Json& v) { c.planeDistance = floatField(v); })}});
         registry.add<CanvasScaler>(
             "CanvasScaler",
             {{"uiScaleMode", field<CanvasScaler>([](CanvasScaler& s, const Json& v) {
-                  s.uiScaleMode = static_cast<CanvasScaler::ScaleMode>(integer(v, 0, 2));
+                  s.uiScaleMode = static_cast<CanvasScaler::ScaleMode>(
+                      intInRange(v, {0, 2}, OutOfRange::Refuse));
               })},
              {"scaleFactor", field<CanvasScaler>([](CanvasScaler& s, const Json& v) {
-                  s.scaleFactor = number(v);
+                  s.scaleFactor = floatField(v);
               })},
              {"referenceResolution", field<CanvasScaler>([](CanvasScaler& s, const Json& v) {
-                  s.referenceResolution = vec2(v);
+                  s.referenceResolution = vec2Field(v);
               })},
              {"screenMatchMode", field<CanvasScaler>([](CanvasScaler& s, const Json& v) {
-                  s.screenMatchMode = static_cast<CanvasScaler::ScreenMatchMode>(integer(v, 0, 2));
+                  s.screenMatchMode = static_cast<CanvasScaler::ScreenMatchMode>(
+                      intInRange(v, {0, 2}, OutOfRange::Refuse));
               })},
              {"matchWidthOrHeight", field<CanvasScaler>([](CanvasScaler& s, const Json& v) {
-                  s.matchWidthOrHeight = number(v);
+                  s.matchWidthOrHeight = floatField(v);
               })}});
         registry.add<EventSystem>(
             "EventSystem",
             {{"pixelDragThreshold", field<EventSystem>([](EventSystem& e, const Json& v) {
-                  e.pixelDragThreshold = integer(v, 0);
+                  e.pixelDragThreshold = intInRange(v, {.lo = 0}, OutOfRange::Refuse);
               })}});
 
         Fields image;
@@ -252,7 +228,7 @@ struct UiSceneFields {
                 i.setSprite(asset<SpriteAsset>(v, c));
             });
         image["preserveAspect"] =
-            field<Image>([](Image& i, const Json& v) { i.preserveAspect = boolean(v); });
+            field<Image>([](Image& i, const Json& v) { i.preserveAspect = boolField(v); });
         registry.add<Image>("Image", image);
 
         Fields raw;
@@ -262,15 +238,14 @@ struct UiSceneFields {
                 r.setTexture(asset<TextureAsset>(v, c));
             });
         raw["uvRect"] = field<RawImage>([](RawImage& r, const Json& v) {
-            if (!v.is_array() || v.size() != 4)
-                throw std::invalid_argument("[x, y, width, height] is expected");
-            r.setUvRect({number(v[0]), number(v[1]), number(v[2]), number(v[3])});
+            const auto [x, y, width, height] = vec4Field(v);
+            r.setUvRect({x, y, width, height});
         });
         registry.add<RawImage>("RawImage", raw);
 
         registry.add<Text>("Text", textFields());
         registry.add<Mask>("Mask", {{"showMaskGraphic", field<Mask>([](Mask& m, const Json& v) {
-                                         m.showMaskGraphic = boolean(v);
+                                         m.showMaskGraphic = boolField(v);
                                      })}});
         registry.add<RectMask2D>("RectMask2D");
         registry.add<Button>("Button", selectable<Button>());
@@ -278,7 +253,7 @@ struct UiSceneFields {
         registry.add<ToggleGroup>(
             "ToggleGroup",
             {{"allowSwitchOff", field<ToggleGroup>([](ToggleGroup& g, const Json& v) {
-                  g.allowSwitchOff = boolean(v);
+                  g.allowSwitchOff = boolField(v);
               })}});
         registry.add<Slider>("Slider", slider());
         registry.add<InputField>("InputField", inputField());

@@ -209,19 +209,19 @@ TEST_F(UiScenes, BadFieldsAreLoggedAndSkipped) {
         const char* line;
     } cases[] = {
         {"Text", R"({"fontSize": "big"})",
-         "field 'fontSize' of 'Text' not set: an integer is expected"},
+         "field 'fontSize' of 'Text' not set: an integer is needed"},
         {"Text", R"({"alignment": 9})",
          "field 'alignment' of 'Text' not set: the integer is out of range 0..8"},
         {"Text", R"({"font": "Comic.ttf"})",
          "field 'font' of 'Text' not set: no built-in font 'Comic.ttf'"},
         {"Slider", R"({"value": 1e300})",
-         "field 'value' of 'Slider' not set: the number is out of range"},
+         "field 'value' of 'Slider' not set: the number is beyond a float"},
         {"RectTransform", R"({"pivot": [1]})",
-         "field 'pivot' of 'RectTransform' not set: [x, y] is expected"},
+         "field 'pivot' of 'RectTransform' not set: a list of two numbers is needed"},
         {"Image", R"({"sprite": "bg"})",
          "field 'sprite' of 'Image' not set: 'bg' has no bundle to come from"},
         {"Canvas", R"({"sortingOrder": 1.5})",
-         "field 'sortingOrder' of 'Canvas' not set: an integer is expected"},
+         "field 'sortingOrder' of 'Canvas' not set: an integer is needed"},
     };
     for (const auto& c : cases) {
         auto component = registry.make(c.type, Json::parse(c.fields));
