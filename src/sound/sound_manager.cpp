@@ -5,6 +5,7 @@
 #include "platform/audio/audio_scene_fields.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -25,11 +26,11 @@ MyAudioClip clipEntryOf(const Json& value, std::size_t index, const BuildContext
     MyAudioClip entry;
     const std::string label = "SoundManager.m_myac[" + std::to_string(index) + "]._clip";
     if (const auto clip = value.find("_clip"); clip != value.end() && !clip->is_null())
-        entry._clip = platform::clipInBundle(context, clip->get<std::string>(), label);
+        entry._clip = platform::clipInBundle(context, platform::textField(*clip), label);
     if (const auto name = value.find("_name"); name != value.end() && !name->is_null())
-        entry._name = name->get<std::string>();
+        entry._name = platform::textField(*name);
     if (const auto volume = value.find("_volume"); volume != value.end())
-        entry._volume = platform::sceneFloat(*volume);
+        entry._volume = platform::floatInRange(*volume, {}, platform::OutOfRange::Clamp);
     return entry;
 }
 
@@ -51,7 +52,8 @@ std::map<std::string, ComponentRegistry::FieldSetter> SoundManager::sceneFields(
                        })},
         {"m_sfxChannelsNumber",
          ComponentRegistry::field<SoundManager>([](SoundManager& manager, const Json& value) {
-             manager.m_sfxChannelsNumber = platform::sceneInteger(value);
+             manager.m_sfxChannelsNumber =
+                 platform::intInRange(value, {}, platform::OutOfRange::Clamp);
          })},
     };
 }

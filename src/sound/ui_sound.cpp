@@ -1,7 +1,8 @@
 #include "sound/ui_sound.h"
 
-#include "platform/audio/audio_scene_fields.h"
+#include "platform/json/json.h"
 #include "platform/random/random.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 
 namespace keel {
@@ -15,11 +16,8 @@ int sharedRandomIndex(int count) {
 }
 
 template <class Enum>
-Enum enumIn(const Json& value, int last, const char* what) {
-    const int number = platform::sceneInteger(value);
-    if (number < 0 || number > last)
-        throw std::runtime_error(std::to_string(number) + " is no " + what);
-    return static_cast<Enum>(number);
+Enum enumIn(const Json& value, int last) {
+    return static_cast<Enum>(platform::intInRange(value, {0, last}, platform::OutOfRange::Refuse));
 }
 
 }  // namespace
@@ -35,16 +33,16 @@ std::map<std::string, ComponentRegistry::FieldSetter> UISound::sceneFields() {
              if (value.is_null())
                  sound.m_ClipsName.reset();
              else
-                 sound.m_ClipsName = value.get<std::vector<std::string>>();
+                 sound.m_ClipsName = platform::textListField(value);
          })},
         {"m_Type", ComponentRegistry::field<UISound>([](UISound& sound, const Json& value) {
-             sound.m_Type = enumIn<PlayType>(value, 3, "play type");
+             sound.m_Type = enumIn<PlayType>(value, 3);
          })},
         {"m_isBGM", ComponentRegistry::field<UISound>([](UISound& sound, const Json& value) {
-             sound.m_isBGM = value.get<bool>();
+             sound.m_isBGM = platform::boolField(value);
          })},
         {"m_fxSettings", ComponentRegistry::field<UISound>([](UISound& sound, const Json& value) {
-             sound.m_fxSettings = enumIn<SoundManager::FXSettings>(value, 3, "effect setting");
+             sound.m_fxSettings = enumIn<SoundManager::FXSettings>(value, 3);
          })},
     };
 }

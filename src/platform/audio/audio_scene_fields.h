@@ -17,11 +17,4 @@ namespace keel::platform {
 Handle<AudioClip> clipInBundle(const BuildContext& context, const std::string& assetName,
                                std::string_view field);
 
-// A whole number, kept within the range of int. Throws std::runtime_error
-// for any other value.
-int sceneInteger(const Json& value);
-// A number, kept within the range of float. Throws std::runtime_error for
-// any other value.
-float sceneFloat(const Json& value);
-
 }  // namespace keel::platform

@@ -31,16 +31,16 @@ std::map<std::string, ComponentRegistry::FieldSetter> AudioSource::sceneFields()
                      : clipInBundle(context, textField(value), "AudioSource.clip").get());
          })},
         {"volume", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setVolume(sceneFloat(value));
+             source.setVolume(floatInRange(value, {}, OutOfRange::Clamp));
          })},
         {"pitch", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setPitch(sceneFloat(value));
+             source.setPitch(floatInRange(value, {}, OutOfRange::Clamp));
          })},
         {"loop", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setLoop(boolField(value));
          })},
         {"priority", R::field<AudioSource>([](AudioSource& source, const Json& value) {
-             source.setPriority(sceneInteger(value));
+             source.setPriority(intInRange(value, {}, OutOfRange::Clamp));
          })},
         {"playOnAwake", R::field<AudioSource>([](AudioSource& source, const Json& value) {
              source.setPlayOnAwake(boolField(value));

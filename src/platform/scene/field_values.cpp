@@ -82,6 +82,16 @@ std::string textField(const Json& value) {
     return value.get<std::string>();
 }
 
+std::vector<std::string> textListField(const Json& value) {
+    if (!value.is_array())
+        throw std::invalid_argument("a list of texts is needed");
+    std::vector<std::string> texts;
+    texts.reserve(value.size());
+    for (const Json& item : value)
+        texts.push_back(textField(item));
+    return texts;
+}
+
 Vec2 vec2Field(const Json& value) {
     if (!value.is_array() || value.size() != 2)
         throw std::invalid_argument("a list of two numbers is needed");

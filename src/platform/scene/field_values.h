@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/json/json_fwd.h"
 #include "platform/scene/math.h"
@@ -41,6 +42,8 @@ int intField(const Json& value);
 int intInRange(const Json& value, IntRange range, OutOfRange rule);
 bool boolField(const Json& value);
 std::string textField(const Json& value);
+// A list of texts.
+std::vector<std::string> textListField(const Json& value);
 // A list of two numbers, [x, y].
 Vec2 vec2Field(const Json& value);
 // A list of three numbers, [x, y, z].
