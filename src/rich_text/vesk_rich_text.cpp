@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/lua/lua_value.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/text/utf16.h"
 #include "platform/text_animation/text_animation.h"
@@ -30,6 +31,16 @@ using platform::SceneObject;
 constexpr std::size_t kAssetsPrefixUnits = 7;  // "Assets/"
 constexpr std::size_t kArtResPrefixUnits = 7;  // "ArtRes/"
 
+// A sizeDelta the template stores, or none when it is no [x, y] of floats: the
+// rectangle then keeps its new size, as it would when built.
+std::optional<platform::Vec2> storedSizeDelta(const platform::Json& value) {
+    try {
+        return platform::vec2Field(value);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
 // The size of a template's root rectangle as its document stores it; none
 // when the root has no rectangle.
 std::optional<platform::Vec2> templateRootSize(std::string_view json) {
@@ -46,9 +57,8 @@ std::optional<platform::Vec2> templateRootSize(std::string_view json) {
         const auto fields = c.find("fields");
         if (fields != c.end() && fields->is_object()) {
             const auto delta = fields->find("sizeDelta");
-            if (delta != fields->end() && delta->is_array() && delta->size() == 2 &&
-                (*delta)[0].is_number() && (*delta)[1].is_number())
-                size = {(*delta)[0].get<float>(), (*delta)[1].get<float>()};
+            if (delta != fields->end())
+                size = storedSizeDelta(*delta).value_or(size);
         }
         return size;
     }
@@ -495,46 +505,18 @@ void VeskRichText::OnPointerClick(platform::PointerEventData* eventData) {
 
 namespace {
 
-float floatOf(const platform::Json& v) {
-    if (!v.is_number())
-        throw std::invalid_argument("a number is expected");
-    const double d = v.get<double>();
-    if (!std::isfinite(d))
-        throw std::invalid_argument("a finite number is expected");
-    return static_cast<float>(d);
-}
-
-std::int32_t intOf(const platform::Json& v) {
-    if (!v.is_number_integer())
-        throw std::invalid_argument("an integer is expected");
-    const std::int64_t n = v.get<std::int64_t>();
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
-}
-
-bool boolOf(const platform::Json& v) {
-    if (!v.is_boolean())
-        throw std::invalid_argument("a boolean is expected");
-    return v.get<bool>();
-}
-
 platform::Color32 color32Of(const platform::Json& v) {
-    if (!v.is_array() || v.size() != 4)
-        throw std::invalid_argument("a colour [r, g, b, a] is expected");
-    std::uint8_t c[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (!v[k].is_number_integer() || v[k].get<std::int64_t>() < 0 ||
-            v[k].get<std::int64_t>() > 255)
-            throw std::invalid_argument("colour channels are integers 0..255");
-        c[k] = static_cast<std::uint8_t>(v[k].get<std::int64_t>());
-    }
-    return {c[0], c[1], c[2], c[3]};
+    return platform::Color32::fromChannels(platform::rgba8Field(v));
 }
 
-std::int32_t rangeOf(const platform::Json& v, std::int32_t last) {
-    const std::int32_t n = intOf(v);
-    if (n < 0 || n > last)
-        throw std::invalid_argument("a value from 0 to " + std::to_string(last) + " is expected");
-    return n;
+// An enum's number, 0..last.
+std::int32_t choiceOf(const platform::Json& v, std::int32_t last) {
+    return platform::intInRange(v, {0, last}, platform::OutOfRange::Refuse);
+}
+
+// A count of at least the least: smaller and larger integers are brought within.
+std::int32_t atLeast(const platform::Json& v, std::int32_t least) {
+    return platform::intInRange(v, {.lo = least}, platform::OutOfRange::Clamp);
 }
 
 template <class Fn>
@@ -548,41 +530,37 @@ std::map<std::string, platform::ComponentRegistry::FieldSetter> VeskRichText::sc
     using W = VeskRichText;
     using J = platform::Json;
     return {
-        {"m_Text", set([](W& w, const J& v) {
-             if (!v.is_string())
-                 throw std::invalid_argument("a text is expected");
-             w.m_Text = v.get<std::string>();
-         })},
+        {"m_Text", set([](W& w, const J& v) { w.m_Text = platform::textField(v); })},
         {"m_Font", set([](W& w, const J& v) {
-             if (!v.is_string())
-                 throw std::invalid_argument("a built-in font name is expected");
-             RichTextFont* font = UiRichTextFont::builtin(v.get<std::string>());
+             RichTextFont* font = UiRichTextFont::builtin(platform::textField(v));
              if (!font)
                  throw std::invalid_argument("no built-in font of that name");
              w.m_Font = font;
          })},
-        {"m_FontSize", set([](W& w, const J& v) { w.m_FontSize = std::max(intOf(v), 1); })},
-        {"m_LineHeght", set([](W& w, const J& v) { w.m_LineHeght = floatOf(v); })},
-        {"m_LineSpacing", set([](W& w, const J& v) { w.m_LineSpacing = floatOf(v); })},
-        {"m_OffCharX", set([](W& w, const J& v) { w.m_OffCharX = floatOf(v); })},
-        {"m_MaxChars", set([](W& w, const J& v) { w.m_MaxChars = std::max(intOf(v), 0); })},
+        {"m_FontSize", set([](W& w, const J& v) { w.m_FontSize = atLeast(v, 1); })},
+        {"m_LineHeght", set([](W& w, const J& v) { w.m_LineHeght = platform::floatField(v); })},
+        {"m_LineSpacing", set([](W& w, const J& v) { w.m_LineSpacing = platform::floatField(v); })},
+        {"m_OffCharX", set([](W& w, const J& v) { w.m_OffCharX = platform::floatField(v); })},
+        {"m_MaxChars", set([](W& w, const J& v) { w.m_MaxChars = atLeast(v, 0); })},
         {"m_IsCustomWidthToNewLine",
-         set([](W& w, const J& v) { w.m_IsCustomWidthToNewLine = boolOf(v); })},
+         set([](W& w, const J& v) { w.m_IsCustomWidthToNewLine = platform::boolField(v); })},
         {"m_CustomWidthToNewLine",
-         set([](W& w, const J& v) { w.m_CustomWidthToNewLine = floatOf(v); })},
-        {"m_IsNeedOutLine", set([](W& w, const J& v) { w.m_IsNeedOutLine = boolOf(v); })},
+         set([](W& w, const J& v) { w.m_CustomWidthToNewLine = platform::floatField(v); })},
+        {"m_IsNeedOutLine",
+         set([](W& w, const J& v) { w.m_IsNeedOutLine = platform::boolField(v); })},
         {"m_OutLineColor", set([](W& w, const J& v) { w.m_OutLineColor = color32Of(v); })},
         {"m_TColor", set([](W& w, const J& v) { w.m_TColor = color32Of(v); })},
         {"m_IsAutoAdaptiveWidthHeight",
-         set([](W& w, const J& v) { w.m_IsAutoAdaptiveWidthHeight = boolOf(v); })},
+         set([](W& w, const J& v) { w.m_IsAutoAdaptiveWidthHeight = platform::boolField(v); })},
         {"m_HorizontalOverflow", set([](W& w, const J& v) {
-             w.m_HorizontalOverflow = static_cast<HorizontalOverflow>(rangeOf(v, 1));
+             w.m_HorizontalOverflow = static_cast<HorizontalOverflow>(choiceOf(v, 1));
          })},
         {"m_VerticalOverflow", set([](W& w, const J& v) {
-             w.m_VerticalOverflow = static_cast<VerticalOverflow>(rangeOf(v, 1));
+             w.m_VerticalOverflow = static_cast<VerticalOverflow>(choiceOf(v, 1));
          })},
-        {"m_Alignment", set([](W& w, const J& v) { w.m_Alignment = rangeOf(v, 8); })},
-        {"m_EnableRichText", set([](W& w, const J& v) { w.m_EnableRichText = boolOf(v); })},
+        {"m_Alignment", set([](W& w, const J& v) { w.m_Alignment = choiceOf(v, 8); })},
+        {"m_EnableRichText",
+         set([](W& w, const J& v) { w.m_EnableRichText = platform::boolField(v); })},
     };
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/json/json.h"
 #include "platform/lua/lua_vm.h"
+#include "platform/scene/field_values.h"
 #include "platform/text_animation/text_animation.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -41,7 +42,7 @@ protected:
                 "RectTransform", [] { return std::unique_ptr<platform::Component>(new SizedRect); },
                 {{"sizeDelta", platform::ComponentRegistry::field<SizedRect>(
                                    [](SizedRect& r, const platform::Json& v) {
-                                       r.stored = {v.at(0).get<float>(), v.at(1).get<float>()};
+                                       r.stored = platform::vec2Field(v);
                                    })}});
         }
         packAndLoad(
@@ -53,7 +54,10 @@ protected:
              {"prefabs/emote",
               {{"Assets/Prefabs/Emote/i500.prefab", AssetType::Template,
                 bytesOf(R"({"name": "spin", "components": [
-                    {"type": "RectTransform", "fields": {"sizeDelta": [40, 44]}}]})")}}}});
+                    {"type": "RectTransform", "fields": {"sizeDelta": [40, 44]}}]})")},
+               {"Assets/Prefabs/Emote/i501.prefab", AssetType::Template,
+                bytesOf(R"({"name": "huge", "components": [
+                    {"type": "RectTransform", "fields": {"sizeDelta": [1e300, 44]}}]})")}}}});
         frame();
         log.clear();
     }
@@ -271,6 +275,13 @@ TEST_F(RichTextInlineAssets, AnAnimatedEmoteIsACopyOfItsTemplate) {
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0]->name(), "spin");
     EXPECT_EQ(widget.m_Lines.at(0).height, 44);
+}
+
+TEST_F(RichTextInlineAssets, AnEmoteSizeBeyondAFloatIsTheNewRectangleSize) {
+    show("<emote=501>");
+    const AssetData& entry = widget.m_AssetDataDict.at("Assets/Prefabs/Emote/i501.prefab");
+    EXPECT_EQ(entry.width, 100);
+    EXPECT_EQ(entry.height, 100);
 }
 
 TEST_F(RichTextInlineAssets, AutoSizeFollowsTheOverflowingAxes) {

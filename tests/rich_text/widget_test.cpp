@@ -293,5 +293,63 @@ TEST(RichTextScene, ADocumentSetsTheStoredFieldsAndSkipsHostileOnes) {
     EXPECT_EQ(w.GetLines(), 1) << "parsed and laid out at the first frame";
 }
 
+// Values at and beyond the edges of what each field takes: counts are brought
+// within their range, whatever the integer's size; the rest is refused with
+// the reader's reason and the field keeps its value.
+TEST(RichTextScene, HostileNumbersAreClampedOrRefusedByField) {
+    platform::ComponentRegistry::shared().add<VeskRichText>("VeskRichText",
+                                                            VeskRichText::sceneFields());
+    const struct {
+        const char* fields;
+        const char* error;  // the one error line, or "" for none
+        bool (*holds)(const VeskRichText&);
+    } cases[] = {
+        {R"({"m_FontSize": 18446744073709551615})", "",
+         [](const VeskRichText& w) { return w.fontSize() == 2147483647; }},
+        {R"({"m_FontSize": -9223372036854775808})", "",
+         [](const VeskRichText& w) { return w.fontSize() == 1; }},
+        {R"({"m_MaxChars": -9999999999})", "",
+         [](const VeskRichText& w) { return w.maxChars() == 0; }},
+        {R"({"m_LineHeght": 1e300})",
+         "field 'm_LineHeght' of 'VeskRichText' not set: the number is beyond a float",
+         [](const VeskRichText& w) { return w.m_LineHeght == 40.0f; }},
+        {R"({"m_Alignment": 9})",
+         "field 'm_Alignment' of 'VeskRichText' not set: the integer is out of range 0..8",
+         [](const VeskRichText& w) { return w.m_Alignment == 0; }},
+        {R"({"m_VerticalOverflow": 4294967296})",
+         "field 'm_VerticalOverflow' of 'VeskRichText' not set: the integer is out of range 0..1",
+         [](const VeskRichText& w) {
+             return w.m_VerticalOverflow == VeskRichTextLayout::VerticalOverflow::Truncate;
+         }},
+        {R"({"m_TColor": [1, 2, 3]})",
+         "field 'm_TColor' of 'VeskRichText' not set: a list of four integers 0..255 is needed",
+         [](const VeskRichText& w) {
+             return w.m_TColor == Color32{255, 255, 255, 255};
+         }},
+        {R"({"m_TColor": [1, 2, 3, 18446744073709551615]})",
+         "field 'm_TColor' of 'VeskRichText' not set: a colour channel is an integer from 0 to 255",
+         [](const VeskRichText& w) {
+             return w.m_TColor == Color32{255, 255, 255, 255};
+         }},
+        {R"({"m_Font": 5})", "field 'm_Font' of 'VeskRichText' not set: a text is needed",
+         [](const VeskRichText& w) { return w.font() == nullptr; }},
+        {R"({"m_EnableRichText": 1})",
+         "field 'm_EnableRichText' of 'VeskRichText' not set: true or false is needed",
+         [](const VeskRichText& w) { return w.enableRichText(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        platform::CapturingLogSink log;
+        const auto component = platform::ComponentRegistry::shared().make(
+            "VeskRichText", platform::Json::parse(c.fields));
+        ASSERT_NE(component, nullptr);
+        EXPECT_TRUE(c.holds(static_cast<const VeskRichText&>(*component)));
+        if (*c.error)
+            EXPECT_EQ(log.errors(), std::vector<std::string>{c.error});
+        else
+            EXPECT_TRUE(log.errors().empty());
+    }
+}
+
 }  // namespace
 }  // namespace keel::test
