@@ -3,6 +3,7 @@
 #include "bundles/ab_ref.h"
 #include "platform/json/json.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/field_values.h"
 
 namespace keel {
 
@@ -11,7 +12,7 @@ void registerBundleComponents() {
     using platform::Json;
     ComponentRegistry::shared().add<ABRef>(
         "ABRef", {{"m_bundle", ComponentRegistry::field<ABRef>([](ABRef& r, const Json& v) {
-                       r.m_bundle = v.get<std::string>();
+                       r.m_bundle = platform::textField(v);
                    })}});
 }
 

@@ -7,6 +7,7 @@
 #include "platform/json/json.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/world.h"
 #include "platform/video/video_description.h"
 
@@ -42,13 +43,13 @@ std::map<std::string, ComponentRegistry::FieldSetter> VideoPlayer::sceneFields()
     using Registry = ComponentRegistry;
     return {
         {"clip", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
-             player.clip = VideoClip::loadBuiltIn(value.get<std::string>());
+             player.clip = VideoClip::loadBuiltIn(textField(value));
          })},
         {"isLooping", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
-             player.isLooping = value.get<bool>();
+             player.isLooping = boolField(value);
          })},
         {"playOnAwake", Registry::field<VideoPlayer>([](VideoPlayer& player, const Json& value) {
-             player.playOnAwake = value.get<bool>();
+             player.playOnAwake = boolField(value);
          })}};
 }
 
