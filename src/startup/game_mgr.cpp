@@ -8,6 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/lua/lua_value.h"
 #include "platform/prefs/preferences.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -56,7 +57,7 @@ ComponentRegistry::FieldSetter sprite(Handle<platform::Object> GameMgr::*picture
                 return;
             }
             game.*picture = spriteNamed(context.bundle.as<platform::AssetBundle>().get(),
-                                        value.get<std::string>(), field);
+                                        platform::textField(value), field);
         });
 }
 
@@ -67,7 +68,7 @@ std::map<std::string, ComponentRegistry::FieldSetter> GameMgr::sceneFields() {
             {"main_bg", sprite(&GameMgr::main_bg, "GameMgr.main_bg")},
             {"logo", sprite(&GameMgr::logo, "GameMgr.logo")},
             {"m_bg", ComponentRegistry::field<GameMgr>([](GameMgr& game, const Json& value) {
-                 game.m_bgPath = value.is_null() ? std::string() : value.get<std::string>();
+                 game.m_bgPath = value.is_null() ? std::string() : platform::textField(value);
              })}};
 }
 

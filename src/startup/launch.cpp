@@ -4,6 +4,7 @@
 #include "platform/bundle/asset_bundle.h"
 #include "platform/json/json.h"
 #include "platform/log/log.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -20,7 +21,7 @@ using platform::Json;
 // null: no picture; otherwise the asset name as text.
 ComponentRegistry::FieldSetter pictureName(std::string Launch::PictureNames::*name) {
     return ComponentRegistry::field<Launch>([name](Launch& launch, const Json& value) {
-        launch.pictureNames.*name = value.is_null() ? std::string() : value.get<std::string>();
+        launch.pictureNames.*name = value.is_null() ? std::string() : platform::textField(value);
     });
 }
 

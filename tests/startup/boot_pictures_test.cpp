@@ -148,10 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPicture{"not_a_name",
                    R"({"bg":5})",
                    R"({"login_bg":[1]})",
-                   {"field 'bg' of 'Launch' not set: "
-                    "[json.exception.type_error.302] type must be string, but is number",
-                    "field 'login_bg' of 'GameMgr' not set: "
-                    "[json.exception.type_error.302] type must be string, but is array"}}),
+                   {"field 'bg' of 'Launch' not set: a text is needed",
+                    "field 'login_bg' of 'GameMgr' not set: a text is needed"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
