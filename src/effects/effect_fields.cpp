@@ -45,7 +45,7 @@ TemplateSlot templateField(const Json& value, const platform::BuildContext& cont
     if (value.is_null())
         return nullptr;
     if (value.is_string())
-        return templateAsset(value.get<std::string>(), context, field);
+        return templateAsset(platform::textField(value), context, field);
     if (value.is_object())
         return platform::SceneTemplate::fromTree(value, std::string(field), context);
     platform::logError(std::string(field) +

@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/field_values.h"
 #include "platform/scene/rotation.h"
 #include "platform/scene/scene_document.h"
 #include "platform/scene/world.h"
@@ -14,8 +15,7 @@ Vec3 vec3Of(const Json& object, const char* key, Vec3 fallback) {
     const auto it = object.find(key);
     if (it == object.end())
         return fallback;
-    const Json& v = *it;
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return vec3Field(*it);
 }
 
 bool activeOf(const Json& object) {
