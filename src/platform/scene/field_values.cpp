@@ -1,7 +1,6 @@
 #include "platform/scene/field_values.h"
 #include "platform/json/json.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -31,6 +30,12 @@ double numberOf(const Json& value) {
 
 bool withinFloat(double d) {
     return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
+std::uint8_t channelOf(const Json& value) {
+    if (!value.is_number_integer() || integerOf(value) < 0 || integerOf(value) > 255)
+        throw std::invalid_argument("a colour channel is an integer from 0 to 255");
+    return static_cast<std::uint8_t>(integerOf(value));
 }
 
 }  // namespace
@@ -120,13 +125,7 @@ Color colorField(const Json& value) {
 std::array<std::uint8_t, 4> rgba8Field(const Json& value) {
     if (!value.is_array() || value.size() != 4)
         throw std::invalid_argument("a list of four integers 0..255 is needed");
-    std::array<std::uint8_t, 4> channels{};
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        if (!value[i].is_number_integer() || integerOf(value[i]) < 0 || integerOf(value[i]) > 255)
-            throw std::invalid_argument("a colour channel is an integer from 0 to 255");
-        channels[i] = static_cast<std::uint8_t>(integerOf(value[i]));
-    }
-    return channels;
+    return {channelOf(value[0]), channelOf(value[1]), channelOf(value[2]), channelOf(value[3])};
 }
 
 }  // namespace keel::platform
