@@ -59,6 +59,13 @@ float floatInRange(const Json& value, FloatRange range, OutOfRange rule) {
     return d < range.lo ? range.lo : range.hi;
 }
 
+double secondsField(const Json& value) {
+    const double d = numberOf(value);
+    if (!std::isfinite(d) || d < 0.0)
+        throw std::invalid_argument("a finite number of 0 or more is needed");
+    return d;
+}
+
 int intField(const Json& value) {
     const long double n = integerOf(value);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())

@@ -35,6 +35,8 @@ float floatField(const Json& value);
 // A number within the range, refused or clamped beyond it. A number beyond a
 // float (even an infinite one) counts as out of range.
 float floatInRange(const Json& value, FloatRange range, OutOfRange rule);
+// A finite number of 0 or more, such as a time in seconds, kept as a double.
+double secondsField(const Json& value);
 // An integer number within the range of a signed 32-bit integer.
 int intField(const Json& value);
 // An integer number within the range, refused or clamped beyond it; any

@@ -251,11 +251,11 @@ namespace {
 
 // A finite number of 0 or more; what names the value in the reason.
 double finiteTime(const Json& value, const char* what) {
-    const bool fits =
-        value.is_number() && std::isfinite(value.get<double>()) && value.get<double>() >= 0.0;
-    if (!fits)
+    try {
+        return secondsField(value);
+    } catch (const std::invalid_argument&) {
         throw std::invalid_argument(std::string(what) + " must be a finite number of 0 or more");
-    return value.get<double>();
+    }
 }
 
 // A member that must be there, of what must be a JSON object.

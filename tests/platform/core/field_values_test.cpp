@@ -81,6 +81,14 @@ TEST(IntField, UnrangedReadRefusesBeyond32Bits) {
             << json;
 }
 
+TEST(SecondsField, ReadsFiniteNumbersOfZeroOrMoreAsDoubles) {
+    EXPECT_EQ(secondsField(Json::parse("0")), 0.0);
+    EXPECT_EQ(secondsField(Json::parse("0.1")), 0.1) << "kept as a double, not a float";
+    EXPECT_EQ(secondsField(Json::parse("1e300")), 1e300);
+    for (const char* json : {"-0.5", "-1e300", "\"1\"", "true", "null"})
+        EXPECT_NE(refusal([&] { secondsField(Json::parse(json)); }), std::nullopt) << json;
+}
+
 struct FloatCase {
     const char* json;
     FloatRange range;
