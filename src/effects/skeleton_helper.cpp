@@ -21,11 +21,11 @@ SkeletonRenderer& SkeletonHelper::rendererOf(SkeletonAnimation& skeleton, const 
 }
 
 void SkeletonHelper::SetSortLayer(SkeletonAnimation& skeleton, const std::string& layer) {
-    rendererOf(skeleton, "SetSortLayer").sortingLayerName = layer;
+    rendererOf(skeleton, "SetSortLayer").setSortingLayerName(layer);
 }
 
 void SkeletonHelper::SetSortOrder(SkeletonAnimation& skeleton, int order) {
-    rendererOf(skeleton, "SetSortOrder").sortingOrder = order;
+    rendererOf(skeleton, "SetSortOrder").setSortingOrder(order);
 }
 
 void SkeletonHelper::Pause(SkeletonAnimation& skeleton) {

@@ -48,9 +48,9 @@ protected:
 
 TEST_F(SkeletonHelperTest, SortingGoesToTheSkeletonsRenderer) {
     run("SkeletonHelper.SetSortLayer(sa, 'Front') SkeletonHelper.SetSortOrder(sa, 7.9)");
-    EXPECT_EQ(a->renderer()->sortingLayerName, "Front");
-    EXPECT_EQ(a->renderer()->sortingOrder, 7);
-    EXPECT_EQ(b->renderer()->sortingOrder, 0);
+    EXPECT_EQ(a->renderer()->sortingLayerName(), "Front");
+    EXPECT_EQ(a->renderer()->sortingOrder(), 7);
+    EXPECT_EQ(b->renderer()->sortingOrder(), 0);
     EXPECT_EQ(errorOf("SkeletonHelper.SetSortOrder(bare, 1)"),
               "SkeletonHelper.SetSortOrder: 'bare' has no SkeletonRenderer");
     EXPECT_EQ(errorOf("SkeletonHelper.SetSortLayer(bare, 'x')"),

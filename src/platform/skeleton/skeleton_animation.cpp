@@ -146,45 +146,16 @@ void AnimationState::update(double delta) {
 
 // ---- renderer -------------------------------------------------------------------
 
-void SkeletonRenderer::setSharedMaterials(
-    std::vector<std::shared_ptr<SkeletonMaterial>> materials) {
-    shared_ = std::move(materials);
-    instances_.clear();
-    instanced_ = false;
-}
-
-const std::vector<std::shared_ptr<SkeletonMaterial>>& SkeletonRenderer::materials() {
-    if (!instanced_) {
-        instances_.clear();
-        for (const auto& material : shared_) {
-            instances_.push_back(material ? material->instanceCopy() : nullptr);
-        }
-        instanced_ = true;
-    }
-    return instances_;
-}
-
 std::map<std::string, ComponentRegistry::FieldSetter> SkeletonRenderer::sceneFields() {
-    using Registry = ComponentRegistry;
-    return {
-        {"sortingLayerName",
-         Registry::field<SkeletonRenderer>([](SkeletonRenderer& r, const Json& value) {
-             r.sortingLayerName = textField(value);
-         })},
-        {"sortingOrder",
-         Registry::field<SkeletonRenderer>(
-             [](SkeletonRenderer& r, const Json& value) { r.sortingOrder = intField(value); })},
-        // [{"name": "...", "floats": {"_FillPhase": 0}}]
-        {"materials", Registry::field<SkeletonRenderer>([](SkeletonRenderer& r, const Json& value) {
-             if (!value.is_array() || value.size() > kMaxMaterials)
-                 throw std::invalid_argument("materials: an array of at most " +
-                                             std::to_string(kMaxMaterials) + " expected");
-             std::vector<std::shared_ptr<SkeletonMaterial>> materials;
-             for (const Json& m : value)
-                 materials.push_back(materialField(m));
-             r.setSharedMaterials(std::move(materials));
-         })},
+    auto fields = Renderer::sceneFields();
+    fields["materials"] = [readMaterials = fields.at("materials")](
+                              Component& renderer, const Json& value, const BuildContext& context) {
+        if (!value.is_array() || value.size() > kMaxMaterials)
+            throw std::invalid_argument("materials: an array of at most " +
+                                        std::to_string(kMaxMaterials) + " expected");
+        readMaterials(renderer, value, context);
     };
+    return fields;
 }
 
 // ---- skeleton component ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/events/engine_event.h"
 #include "platform/json/json_fwd.h"
 #include "platform/render/material.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/component.h"
 #include "platform/scene/component_registry.h"
 #include "platform/skeleton/animation_event.h"
@@ -113,31 +114,17 @@ private:
 // Skeleton renderers draw with the render module's materials.
 using SkeletonMaterial = Material;
 
-// The mesh renderer of a skeleton: sorting layer and order, and its
-// materials. Renderers may share materials; materials() gives this
-// renderer's own copies (Material::instanceCopy), made on first use, so that
-// a change to them shows on this renderer only.
-class SkeletonRenderer : public Component {
+// The mesh renderer of a skeleton: a Renderer (sorting layer and order,
+// shared materials and this renderer's own copies) whose scene documents
+// hold at most kMaxMaterials materials.
+class SkeletonRenderer : public Renderer {
 public:
     static constexpr std::size_t kMaxMaterials = 64;
 
     std::string typeName() const override { return "SkeletonRenderer"; }
 
-    std::string sortingLayerName = "Default";
-    int sortingOrder = 0;
-
-    const std::vector<std::shared_ptr<SkeletonMaterial>>& sharedMaterials() const {
-        return shared_;
-    }
-    void setSharedMaterials(std::vector<std::shared_ptr<SkeletonMaterial>> materials);
-    const std::vector<std::shared_ptr<SkeletonMaterial>>& materials();
-
+    // Renderer's fields, the materials list bounded by kMaxMaterials.
     static std::map<std::string, ComponentRegistry::FieldSetter> sceneFields();
-
-private:
-    std::vector<std::shared_ptr<SkeletonMaterial>> shared_;
-    std::vector<std::shared_ptr<SkeletonMaterial>> instances_;
-    bool instanced_ = false;
 };
 
 // A skeleton animated by an animation state, stepped on scaled frame time

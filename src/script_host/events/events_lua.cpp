@@ -14,6 +14,7 @@
 #include "platform/lua/modules/value_types.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
@@ -129,10 +130,9 @@ void registerSkeletonClasses(platform::ClassRegistry& registry) {
         .base<platform::Component>()
         .readOnly("AnimationState", [](SkeletonAnimation& s) { return s.sharedState(); })
         .variable("timeScale", &SkeletonAnimation::timeScale);
+    // Its sorting and materials are Engine.Renderer's members.
     ClassBinder<platform::SkeletonRenderer>(registry, "Skeleton.SkeletonRenderer")
-        .base<platform::Component>()
-        .variable("sortingLayerName", &platform::SkeletonRenderer::sortingLayerName)
-        .variable("sortingOrder", &platform::SkeletonRenderer::sortingOrder);
+        .base<platform::Renderer>();
 }
 
 void registerCamera(platform::ClassRegistry& registry) {

@@ -182,9 +182,9 @@ TEST(SkeletonRendererTest, SortsThroughItsRendererAndCopiesSharedMaterialsPerRen
     auto& rendererA = a.addComponent<SkeletonRenderer>();
     auto& rendererB = b.addComponent<SkeletonRenderer>();
     EXPECT_EQ(skeletonA.renderer(), &rendererA);
-    rendererA.sortingLayerName = "Front";
-    rendererA.sortingOrder = 3;
-    EXPECT_EQ(skeletonA.renderer()->sortingLayerName, "Front");
+    rendererA.setSortingLayerName("Front");
+    rendererA.setSortingOrder(3);
+    EXPECT_EQ(skeletonA.renderer()->sortingLayerName(), "Front");
 
     auto shared = std::make_shared<SkeletonMaterial>("skin");
     shared->setFloat("_FillPhase", 0.0f);
@@ -322,8 +322,8 @@ TEST(SkeletonDocumentTest, BadFieldValuesAreLoggedAndLeaveTheDefaults) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(log.errors(), std::vector<std::string>{row.error});
         if (auto* r = dynamic_cast<SkeletonRenderer*>(made.get())) {
-            EXPECT_EQ(r->sortingOrder, 0);
-            EXPECT_EQ(r->sortingLayerName, "Default");
+            EXPECT_EQ(r->sortingOrder(), 0);
+            EXPECT_EQ(r->sortingLayerName(), "Default");
             EXPECT_TRUE(r->sharedMaterials().empty());
         } else {
             auto& s = static_cast<SkeletonAnimation&>(*made);

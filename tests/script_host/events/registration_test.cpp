@@ -123,6 +123,45 @@ TEST(DeclaredTypesSkeletonTest, WritesAndPlaysOnASceneSkeletonAreSeenFromScripts
     EXPECT_TRUE(lua.truth("sa.AnimationState:GetCurrent(0).Loop"));
 }
 
+// A skeleton's renderer is a Renderer to scripts as well: its sorting and
+// its materials, shared and its own, are the members Engine.Renderer has.
+TEST(DeclaredTypesSkeletonTest, ASceneSkeletonRendererHasTheRendererMembers) {
+    platform::registerSkeletonComponents();
+    struct Case {
+        const char* member;
+        const char* script;  // run before the check
+        const char* expression;
+        const char* expected;
+    } const cases[] = {
+        {"sortingLayerName", "", "r.sortingLayerName", "Front"},
+        {"sortingOrder", "r.sortingOrder = 5", "r.sortingOrder", "5"},
+        {"sharedMaterial", "", "r.sharedMaterial.name .. ' ' .. r.sharedMaterial.shader",
+         "skin unlit"},
+        {"sharedMaterial set", "r.sharedMaterial = Engine.Material.New('glow', 'additive')",
+         "r.sharedMaterials[1].shader .. ' ' .. r.sharedMaterials[2].name", "additive cape"},
+        {"sharedMaterials", "", "#r.sharedMaterials .. ' ' .. r.sharedMaterials[2].name", "2 cape"},
+        {"material", "r.material:SetFloat('_FillPhase', 0.5)",
+         "r.material:GetFloat('_FillPhase') .. ' ' .. r.material.shader", "0.5 unlit"},
+        {"materials", "", "#r.materials .. ' ' .. r.materials[2].name", "2 cape (Instance)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        platform::World world;
+        platform::SceneObject* body = platform::SceneBuilder(world).instantiate(
+            platform::Json::parse(R"({"name": "body", "components": [{"type": "SkeletonRenderer",
+                "fields": {"sortingLayerName": "Front", "sortingOrder": 2, "materials": [
+                    {"name": "skin", "shader": "unlit", "floats": {"_FillPhase": 0}},
+                    {"name": "cape"}]}}]})"));
+        ASSERT_NE(body, nullptr);
+        ScriptVm lua;
+        lua.run("assert(Skeleton.SkeletonRenderer)");
+        lua.run("r = Engine.SceneObject.Find('body'):GetComponent('SkeletonRenderer')");
+        lua.run(c.script);
+        EXPECT_EQ(lua.value(c.expression), c.expected);
+        EXPECT_TRUE(lua.truth("rawequal(getmetatable(r), Skeleton.SkeletonRenderer)"));
+    }
+}
+
 // ---- engine events, byte type ----------------------------------------------------
 
 TEST_F(DeclaredTypesTest, EveryDeclaredPathBuildsItsClassTable) {
