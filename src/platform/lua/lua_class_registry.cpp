@@ -565,6 +565,7 @@ int buildClassTable(lua_State* L, void* data) {
     lua_call(L, 5, 2);
     lua_setfield(L, table, "__newindex");
     lua_setfield(L, table, "__index");
+    setObjectMetamethods(L, table, cls);
 #else
     // A new class has no variables yet: its objects find methods in the
     // table itself (refreshIndex changes that when variables come).
@@ -578,9 +579,6 @@ int buildClassTable(lua_State* L, void* data) {
     lua_setfield(L, standIn, "__index");
     setObjectMetamethods(L, standIn, cls);
     job->standInRef = luaL_ref(L, LUA_REGISTRYINDEX);
-#endif
-#if defined(KEEL_LUA_luajit)
-    setObjectMetamethods(L, table, cls);
 #endif
     lua_newtable(L);
     const int statics = lua_gettop(L);
