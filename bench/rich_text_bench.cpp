@@ -1,6 +1,7 @@
 // Rich text: parse plus layout of a chat log with tags, per character. The
 // cost per character is reported as the counter "per_char" at 1k, 10k and
-// 100k characters; it should stay flat (linear total cost).
+// 100k characters; it should stay flat (linear total cost). The font is the
+// one the player draws with, the UI layer's built-in font.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,8 @@
 #include "platform/text/utf16.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-#include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/typewriter.h"
+#include "rich_text/ui_rich_text_font.h"
 #include "rich_text/vesk_rich_text.h"
 #include "rich_text/vesk_rich_text_layout.h"
 #include "rich_text/vesk_rich_text_parser.h"
@@ -47,9 +48,8 @@ std::u16string chatLog(std::size_t units) {
 static void BM_ParseAndLayout(benchmark::State& state) {
     const auto units = static_cast<std::size_t>(state.range(0));
     const std::u16string markup = chatLog(units);
-    keel::BuiltInRichTextFont font("bench font");
     keel::VeskRichTextLayout layout;
-    layout.m_Font = &font;
+    layout.m_Font = keel::UiRichTextFont::builtin(keel::VeskRichText::kBuiltInFontName);
     layout.m_FontSize = 24;
     layout.m_VerticalOverflow = keel::VeskRichTextLayout::VerticalOverflow::Overflow;
     layout.setRect({-200, -300, 400, 600}, {0.5f, 0.5f});
@@ -96,8 +96,7 @@ static void BM_TypewriterStep(benchmark::State& state) {
     keel::platform::SceneObject& object = world.createObject("rich", &canvas);
     auto& widget = object.addComponent<keel::VeskRichText>();
     keel::platform::RectTransform::of(object)->setSizeDelta({400, 600});
-    keel::BuiltInRichTextFont font("bench font");
-    widget.m_Font = &font;
+    widget.m_Font = keel::UiRichTextFont::builtin(keel::VeskRichText::kBuiltInFontName);
     widget.m_MaxChars = static_cast<std::int32_t>(units);
     widget.m_VerticalOverflow = keel::VeskRichTextLayout::VerticalOverflow::Overflow;
     world.step(0.02);

@@ -7,33 +7,12 @@
 #include "platform/text/utf16.h"
 
 namespace keel {
-namespace {
-
-platform::FontStyle styleOf(RichTextFontStyle style) {
-    return static_cast<platform::FontStyle>(static_cast<int>(style));
-}
-
-}  // namespace
-
-UiRichTextFont::UiRichTextFont(platform::Font& font)
-    : font_(font),
-      listener_(platform::Font::textureRebuilt().addListener([this](platform::Font* f) {
-          if (f == &font_)
-              FontTextureRebuiltEvent::notify(this);
-      })) {}
-
-UiRichTextFont::~UiRichTextFont() {
-    platform::Font::textureRebuilt().removeListener(listener_);
-}
 
 UiRichTextFont* UiRichTextFont::builtin(std::string_view name) {
     platform::Font* font = platform::Font::builtin(name);
     if (!font)
         return nullptr;
-    // One face per built-in font, kept as long as the font is. The
-    // notification it listens to is made first, so that it goes after the
-    // faces at exit.
-    platform::Font::textureRebuilt();
+    // One face per built-in font, kept as long as the font is.
     static std::map<std::string, std::unique_ptr<UiRichTextFont>, std::less<>> faces;
     auto found = faces.find(name);
     if (found == faces.end())
@@ -42,25 +21,16 @@ UiRichTextFont* UiRichTextFont::builtin(std::string_view name) {
 }
 
 void UiRichTextFont::RequestCharactersInTexture(std::u16string_view text, int size,
-                                                RichTextFontStyle style) {
-    font_.requestCharactersInTexture(platform::toUtf8(text), size, styleOf(style));
+                                                platform::FontStyle style) {
+    font_.requestCharactersInTexture(platform::toUtf8(text), size, style);
 }
 
-GlyphMetrics UiRichTextFont::GetCharacterInfo(char16_t c, int size, RichTextFontStyle style) const {
+platform::CharacterInfo UiRichTextFont::GetCharacterInfo(char16_t c, int size,
+                                                         platform::FontStyle style) const {
+    // A glyph not requested yet still gets its metrics, without texture corners.
     platform::CharacterInfo info;
-    if (!font_.getCharacterInfo(c, info, size, styleOf(style)))
-        info = platform::Font::metrics(c, size, styleOf(style));
-    GlyphMetrics g;
-    g.advance = info.advance;
-    g.minX = info.minX;
-    g.maxX = info.maxX;
-    g.minY = info.minY;
-    g.maxY = info.maxY;
-    g.uvTopLeft = info.uvTopLeft;
-    g.uvTopRight = info.uvTopRight;
-    g.uvBottomRight = info.uvBottomRight;
-    g.uvBottomLeft = info.uvBottomLeft;
-    return g;
+    font_.getCharacterInfo(c, info, size, style);
+    return info;
 }
 
 platform::Handle<platform::Object> UiRichTextFont::mainTexture() const {

@@ -9,13 +9,11 @@
 
 namespace keel {
 
-// The UI layer's font as the rich text sees it: the same glyphs, metrics
-// and texture as the UI's texts, and the UI font's texture-rebuilt
-// notification passed on as the rich text's own.
+// The UI layer's font as the rich text sees it: the same glyphs, metrics,
+// texture and texture-rebuilt notification as the UI's texts.
 class UiRichTextFont final : public RichTextFont {
 public:
-    explicit UiRichTextFont(platform::Font& font);
-    ~UiRichTextFont() override;
+    explicit UiRichTextFont(platform::Font& font) : font_(font) {}
     UiRichTextFont(const UiRichTextFont&) = delete;
     UiRichTextFont& operator=(const UiRichTextFont&) = delete;
 
@@ -23,8 +21,9 @@ public:
     static UiRichTextFont* builtin(std::string_view name);
 
     void RequestCharactersInTexture(std::u16string_view text, int size,
-                                    RichTextFontStyle style) override;
-    GlyphMetrics GetCharacterInfo(char16_t c, int size, RichTextFontStyle style) const override;
+                                    platform::FontStyle style) override;
+    platform::CharacterInfo GetCharacterInfo(char16_t c, int size,
+                                             platform::FontStyle style) const override;
     // The glyph texture, at the size the font's texture has now.
     platform::Handle<platform::Object> mainTexture() const override;
 
@@ -33,7 +32,6 @@ public:
 private:
     platform::Font& font_;
     mutable std::unique_ptr<platform::TextureAsset> texture_;
-    platform::Font::TextureRebuiltEvent::ListenerId listener_;
 };
 
 }  // namespace keel

@@ -17,7 +17,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_raycast.h"
-#include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/ui_rich_text_font.h"
 #include "storage/res_mgr.h"
 
@@ -69,7 +68,7 @@ std::optional<platform::Vec2> templateRootSize(std::string_view json) {
 
 VeskRichText::~VeskRichText() {
     if (fontListener_)
-        FontTextureRebuiltEvent::unsubscribe(*fontListener_);
+        platform::Font::textureRebuilt().removeListener(*fontListener_);
 }
 
 // ---- lifecycle ----
@@ -79,7 +78,7 @@ void VeskRichText::Start() {
         m_Font = UiRichTextFont::builtin(kBuiltInFontName);
     if (!fontListener_) {
         Handle<VeskRichText> self(this);
-        fontListener_ = FontTextureRebuiltEvent::subscribe([self](const RichTextFont* font) {
+        fontListener_ = platform::Font::textureRebuilt().addListener([self](platform::Font* font) {
             if (VeskRichText* w = self.get())
                 w->FontTextureRebuilt(font);
         });
@@ -101,7 +100,7 @@ void VeskRichText::Update() {
 
 void VeskRichText::OnDestroy() {
     if (fontListener_) {
-        FontTextureRebuiltEvent::unsubscribe(*fontListener_);
+        platform::Font::textureRebuilt().removeListener(*fontListener_);
         fontListener_.reset();
     }
     ClearAssetGo();

@@ -163,7 +163,7 @@ private:
     platform::SceneObject* spawn(const AssetData& asset);
     void autoSize();
 
-    std::optional<FontTextureRebuiltEvent::Id> fontListener_;
+    std::optional<platform::Font::TextureRebuiltEvent::ListenerId> fontListener_;
 };
 
 }  // namespace keel

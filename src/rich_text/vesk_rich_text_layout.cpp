@@ -103,8 +103,8 @@ Color toColor(const Color32& c) {
 
 // ---- LineData ----
 
-void LineData::AddCharData(char16_t c, const GlyphMetrics& m, float beginX, float endX, Color32 top,
-                           Color32 bottom) {
+void LineData::AddCharData(char16_t c, const platform::CharacterInfo& m, float beginX, float endX,
+                           Color32 top, Color32 bottom) {
     charMinY = std::min(charMinY, static_cast<float>(m.minY));
     charMaxY = std::max(charMaxY, static_cast<float>(m.maxY));
     charMaxHeight = std::max(charMaxHeight, charMaxY - charMinY);
@@ -124,8 +124,8 @@ void LineData::AddCharData(char16_t c, const GlyphMetrics& m, float beginX, floa
 bool LineData::AddWireData(const std::optional<WireData>& wire) {
     if (!wire || wire->beginX > wire->endX)
         return false;
-    const GlyphMetrics underscore = veskRichText->wireUnderscore();
-    const GlyphMetrics block = veskRichText->wireBlock();
+    const platform::CharacterInfo underscore = veskRichText->wireUnderscore();
+    const platform::CharacterInfo block = veskRichText->wireBlock();
     const auto t = static_cast<float>(underscore.maxY - underscore.minY);
     const float du = (block.uvTopRight.x - block.uvTopLeft.x) / 4.0f;
     const float dv = (block.uvTopLeft.y - block.uvBottomLeft.y) / 4.0f;
@@ -180,10 +180,10 @@ void LineData::OnFinish() {
 
 // ---- the pass ----
 
-GlyphMetrics VeskRichTextLayout::wireBlock() const {
+platform::CharacterInfo VeskRichTextLayout::wireBlock() const {
     return wireBlock_;
 }
-GlyphMetrics VeskRichTextLayout::wireUnderscore() const {
+platform::CharacterInfo VeskRichTextLayout::wireUnderscore() const {
     return wireUnderscore_;
 }
 
@@ -204,13 +204,13 @@ void VeskRichTextLayout::UpdateLines() {
     float totalWidth = 0;
     float totalHeight = 0;
     const auto n = static_cast<std::int32_t>(m_ParsedText.size());
-    m_Font->RequestCharactersInTexture(u"\u2587_", m_FontSize, RichTextFontStyle::Normal);
-    wireBlock_ = m_Font->GetCharacterInfo(u'\u2587', m_FontSize, RichTextFontStyle::Normal);
-    wireUnderscore_ = m_Font->GetCharacterInfo(u'_', m_FontSize, RichTextFontStyle::Normal);
+    m_Font->RequestCharactersInTexture(u"\u2587_", m_FontSize, platform::FontStyle::Normal);
+    wireBlock_ = m_Font->GetCharacterInfo(u'\u2587', m_FontSize, platform::FontStyle::Normal);
+    wireUnderscore_ = m_Font->GetCharacterInfo(u'_', m_FontSize, platform::FontStyle::Normal);
 
     CalcCharData cd;
     cd.fontSize = m_FontSize;
-    cd.fontStyle = RichTextFontStyle::Normal;
+    cd.fontStyle = platform::FontStyle::Normal;
     cd.sclr = cd.eclr = toColor(m_TColor);
     cd.lastBlockType = -1;
     if (n >= 1) {
@@ -229,7 +229,8 @@ void VeskRichTextLayout::UpdateLines() {
             const char16_t c = m_ParsedText[static_cast<std::size_t>(cd.i)];
             m_Font->RequestCharactersInTexture(std::u16string_view(&c, 1), cd.fontSize,
                                                cd.fontStyle);
-            const GlyphMetrics metrics = m_Font->GetCharacterInfo(c, cd.fontSize, cd.fontStyle);
+            const platform::CharacterInfo metrics =
+                m_Font->GetCharacterInfo(c, cd.fontSize, cd.fontStyle);
             switch (cd.blockType) {
                 case P::RICHTEXT_EMOTE_BASE:
                     CalcEmote(cd, metrics);
@@ -403,28 +404,28 @@ bool VeskRichTextLayout::CalcLinkEnd(CalcCharData& cd) {
 }
 
 bool VeskRichTextLayout::CalcBoldBegin(CalcCharData& cd) {
-    cd.fontStyle = cd.fontStyle == RichTextFontStyle::Italic ? RichTextFontStyle::BoldAndItalic
-                                                             : RichTextFontStyle::Bold;
+    cd.fontStyle = cd.fontStyle == platform::FontStyle::Italic ? platform::FontStyle::BoldAndItalic
+                                                               : platform::FontStyle::Bold;
     return true;
 }
 
 bool VeskRichTextLayout::CalcBoldEnd(CalcCharData& cd) {
-    const bool italic = cd.fontStyle == RichTextFontStyle::Italic ||
-                        cd.fontStyle == RichTextFontStyle::BoldAndItalic;
-    cd.fontStyle = italic ? RichTextFontStyle::Italic : RichTextFontStyle::Normal;
+    const bool italic = cd.fontStyle == platform::FontStyle::Italic ||
+                        cd.fontStyle == platform::FontStyle::BoldAndItalic;
+    cd.fontStyle = italic ? platform::FontStyle::Italic : platform::FontStyle::Normal;
     return true;
 }
 
 bool VeskRichTextLayout::CalcItalicBegin(CalcCharData& cd) {
-    cd.fontStyle = cd.fontStyle == RichTextFontStyle::Bold ? RichTextFontStyle::BoldAndItalic
-                                                           : RichTextFontStyle::Italic;
+    cd.fontStyle = cd.fontStyle == platform::FontStyle::Bold ? platform::FontStyle::BoldAndItalic
+                                                             : platform::FontStyle::Italic;
     return true;
 }
 
 bool VeskRichTextLayout::CalcItalicEnd(CalcCharData& cd) {
-    const bool bold =
-        cd.fontStyle == RichTextFontStyle::Bold || cd.fontStyle == RichTextFontStyle::BoldAndItalic;
-    cd.fontStyle = bold ? RichTextFontStyle::Bold : RichTextFontStyle::Normal;
+    const bool bold = cd.fontStyle == platform::FontStyle::Bold ||
+                      cd.fontStyle == platform::FontStyle::BoldAndItalic;
+    cd.fontStyle = bold ? platform::FontStyle::Bold : platform::FontStyle::Normal;
     return true;
 }
 
@@ -446,18 +447,19 @@ bool VeskRichTextLayout::CalcFontSizeEnd(CalcCharData& cd) {
 
 // ---- measurers ----
 
-void VeskRichTextLayout::CalcNormalChar(CalcCharData& cd, char16_t c, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::CalcNormalChar(CalcCharData& cd, char16_t c,
+                                        const platform::CharacterInfo& metrics) {
     cd.isSpaceOrTabChar = c == u' ' || c == u'\t';
     cd.charW = static_cast<float>(metrics.advance);
 }
 
-void VeskRichTextLayout::fallback(CalcCharData& cd, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::fallback(CalcCharData& cd, const platform::CharacterInfo& metrics) {
     cd.charW = static_cast<float>(metrics.advance);
     cd.isSpaceOrTabChar = false;
     cd.assetData.reset();
 }
 
-void VeskRichTextLayout::measureAsset(CalcCharData& cd, const GlyphMetrics& metrics,
+void VeskRichTextLayout::measureAsset(CalcCharData& cd, const platform::CharacterInfo& metrics,
                                       const std::string& path, std::int32_t aType) {
     const auto found = m_AssetDataDict.find(path);
     if (found == m_AssetDataDict.end()) {
@@ -475,7 +477,7 @@ void VeskRichTextLayout::measureAsset(CalcCharData& cd, const GlyphMetrics& metr
     cd.assetData = std::move(asset);
 }
 
-void VeskRichTextLayout::CalcEmote(CalcCharData& cd, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::CalcEmote(CalcCharData& cd, const platform::CharacterInfo& metrics) {
     const std::u16string* argument = m_ParamDict.find(cd.i);
     const std::optional<std::int32_t> n = argument ? int32Of(*argument) : std::nullopt;
     if (!n) {
@@ -494,7 +496,7 @@ void VeskRichTextLayout::CalcEmote(CalcCharData& cd, const GlyphMetrics& metrics
                      P::RICHTEXT_EMOTE_BASE);
 }
 
-void VeskRichTextLayout::CalcPic(CalcCharData& cd, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::CalcPic(CalcCharData& cd, const platform::CharacterInfo& metrics) {
     const std::u16string* argument = m_ParamDict.find(cd.i);
     if (!argument) {
         fallback(cd, metrics);
@@ -503,7 +505,7 @@ void VeskRichTextLayout::CalcPic(CalcCharData& cd, const GlyphMetrics& metrics) 
     measureAsset(cd, metrics, platform::toUtf8(*argument), P::RICHTEXT_RES_PATH_BASE);
 }
 
-void VeskRichTextLayout::CalcCIcon(CalcCharData& cd, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::CalcCIcon(CalcCharData& cd, const platform::CharacterInfo& metrics) {
     const std::u16string* argument = m_ParamDict.find(cd.i);
     if (!argument) {
         fallback(cd, metrics);
@@ -515,7 +517,7 @@ void VeskRichTextLayout::CalcCIcon(CalcCharData& cd, const GlyphMetrics& metrics
                  P::RICHTEXT_CICON_BASE);
 }
 
-void VeskRichTextLayout::CalcAnimation(CalcCharData& cd, const GlyphMetrics& metrics) {
+void VeskRichTextLayout::CalcAnimation(CalcCharData& cd, const platform::CharacterInfo& metrics) {
     const std::u16string* argument = m_ParamDict.find(cd.i);
     if (!argument) {
         fallback(cd, metrics);
@@ -527,10 +529,11 @@ void VeskRichTextLayout::CalcAnimation(CalcCharData& cd, const GlyphMetrics& met
     if (parts.size() >= 3)
         size = int32Of(parts[2]).value_or(m_FontSize);
 
-    m_Font->RequestCharactersInTexture(text, size, RichTextFontStyle::Normal);
+    m_Font->RequestCharactersInTexture(text, size, platform::FontStyle::Normal);
     float width = 0, low = 0, high = 0;
     for (char16_t unit : text) {
-        const GlyphMetrics g = m_Font->GetCharacterInfo(unit, size, RichTextFontStyle::Normal);
+        const platform::CharacterInfo g =
+            m_Font->GetCharacterInfo(unit, size, platform::FontStyle::Normal);
         width += static_cast<float>(g.advance);
         low = std::min(low, static_cast<float>(g.minY));
         high = std::max(high, static_cast<float>(g.maxY));
@@ -637,8 +640,8 @@ void VeskRichTextLayout::CalcAlign() {
     }
 }
 
-void VeskRichTextLayout::FontTextureRebuilt(const RichTextFont* font) {
-    if (m_Font && font == m_Font)
+void VeskRichTextLayout::FontTextureRebuilt(const platform::Font* font) {
+    if (m_Font && font && font == m_Font->textureOwner())
         m_IsFontTextureDirty = true;
 }
 

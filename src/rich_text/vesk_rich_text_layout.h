@@ -71,7 +71,7 @@ public:
     std::vector<AssetData> assetDatas;
     std::vector<LinkData> linkDatas;
 
-    void AddCharData(char16_t c, const GlyphMetrics& metrics, float beginX, float endX,
+    void AddCharData(char16_t c, const platform::CharacterInfo& metrics, float beginX, float endX,
                      platform::Color32 top, platform::Color32 bottom);
     bool AddWireData(const std::optional<WireData>& wire);
     void AddAssetData(AssetData asset, float atX);
@@ -91,7 +91,7 @@ struct CalcCharData {
     platform::Color eclr{0, 0, 0, 0};
     float advanceX = 0;
     float offcharX = 0;
-    RichTextFontStyle fontStyle = RichTextFontStyle::Normal;
+    platform::FontStyle fontStyle = platform::FontStyle::Normal;
     std::int32_t fontSize = 0;
     bool isSpaceOrTabChar = false;
     std::optional<WireData> underWireData;
@@ -138,11 +138,11 @@ public:
 
     void UpdateLines();
     void CalcAlign();
-    void FontTextureRebuilt(const RichTextFont* font);
+    void FontTextureRebuilt(const platform::Font* font);
 
     // Glyphs of the wire segments, read by AddWireData; requested each pass.
-    GlyphMetrics wireBlock() const;
-    GlyphMetrics wireUnderscore() const;
+    platform::CharacterInfo wireBlock() const;
+    platform::CharacterInfo wireUnderscore() const;
 
 protected:
     // The widget's rectangle in its local space (the pivot at the origin).
@@ -173,11 +173,11 @@ public:
     bool CalcFontSizeBegin(CalcCharData& cd);
     bool CalcFontSizeEnd(CalcCharData& cd);
 
-    void CalcNormalChar(CalcCharData& cd, char16_t c, const GlyphMetrics& metrics);
-    void CalcEmote(CalcCharData& cd, const GlyphMetrics& metrics);
-    void CalcPic(CalcCharData& cd, const GlyphMetrics& metrics);
-    void CalcCIcon(CalcCharData& cd, const GlyphMetrics& metrics);
-    void CalcAnimation(CalcCharData& cd, const GlyphMetrics& metrics);
+    void CalcNormalChar(CalcCharData& cd, char16_t c, const platform::CharacterInfo& metrics);
+    void CalcEmote(CalcCharData& cd, const platform::CharacterInfo& metrics);
+    void CalcPic(CalcCharData& cd, const platform::CharacterInfo& metrics);
+    void CalcCIcon(CalcCharData& cd, const platform::CharacterInfo& metrics);
+    void CalcAnimation(CalcCharData& cd, const platform::CharacterInfo& metrics);
     bool CalcNewLine(CalcCharData& cd, std::int32_t n, float& totalWidth, float& totalHeight);
 
 private:
@@ -185,15 +185,15 @@ private:
     // no style tag).
     bool runTagHandler(CalcCharData& cd);
     void splitUnderline(CalcCharData& cd);
-    void measureAsset(CalcCharData& cd, const GlyphMetrics& metrics, const std::string& path,
-                      std::int32_t aType);
-    void fallback(CalcCharData& cd, const GlyphMetrics& metrics);
+    void measureAsset(CalcCharData& cd, const platform::CharacterInfo& metrics,
+                      const std::string& path, std::int32_t aType);
+    void fallback(CalcCharData& cd, const platform::CharacterInfo& metrics);
     LineData& newLine();
 
     platform::Rect rect_{};
     platform::Vec2 pivot_{0.5f, 0.5f};
     std::optional<LineData> pending_;  // the line being filled, not yet in m_Lines
-    GlyphMetrics wireBlock_, wireUnderscore_;
+    platform::CharacterInfo wireBlock_, wireUnderscore_;
 };
 
 }  // namespace keel

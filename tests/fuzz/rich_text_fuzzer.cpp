@@ -47,10 +47,10 @@ void check(const keel::RichTextParse& parse, bool rich) {
 
 class FixedFont : public keel::RichTextFont {
 public:
-    void RequestCharactersInTexture(std::u16string_view, int, keel::RichTextFontStyle) override {}
-    keel::GlyphMetrics GetCharacterInfo(char16_t c, int size,
-                                        keel::RichTextFontStyle) const override {
-        keel::GlyphMetrics g;
+    void RequestCharactersInTexture(std::u16string_view, int, keel::platform::FontStyle) override {}
+    keel::platform::CharacterInfo GetCharacterInfo(char16_t c, int size,
+                                                   keel::platform::FontStyle) const override {
+        keel::platform::CharacterInfo g;
         g.advance = (c % 7) + size / 4;
         g.maxX = g.advance;
         g.minY = -size / 5;

@@ -302,11 +302,11 @@ TEST_F(RichTextInlineAssets, AutoSizeFollowsTheOverflowingAxes) {
 TEST_F(RichTextInlineAssets, DestroyingTheWidgetTakesItsChildrenAndDropsTheFunction) {
     show("<emote=001>");
     const platform::Handle<SceneObject> child(assetChildren().at(0));
-    const std::size_t listeners = FontTextureRebuiltEvent::listenerCount();
+    const std::size_t listeners = platform::Font::textureRebuilt().listenerCount();
     world.destroy(widget);
     frame();
     EXPECT_FALSE(child.alive());
-    EXPECT_EQ(FontTextureRebuiltEvent::listenerCount(), listeners - 1);
+    EXPECT_EQ(platform::Font::textureRebuilt().listenerCount(), listeners - 1);
 }
 
 }  // namespace

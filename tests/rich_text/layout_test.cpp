@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/text/utf16.h"
+#include "platform/ui/font.h"
+#include "rich_text/ui_rich_text_font.h"
 #include "rich_text/vesk_rich_text_layout.h"
 
 namespace keel {
@@ -16,13 +18,14 @@ using CharType = CharData::CharType;
 // advance, y from -s/5 to 4s/5; the block glyph's texture spans (0,0)-(1,1).
 class FixedFont : public RichTextFont {
 public:
-    void RequestCharactersInTexture(std::u16string_view text, int, RichTextFontStyle) override {
+    void RequestCharactersInTexture(std::u16string_view text, int, platform::FontStyle) override {
         requested += text.size();
     }
-    GlyphMetrics GetCharacterInfo(char16_t, int size, RichTextFontStyle style) const override {
-        GlyphMetrics g;
+    platform::CharacterInfo GetCharacterInfo(char16_t, int size,
+                                             platform::FontStyle style) const override {
+        platform::CharacterInfo g;
         const bool bold =
-            style == RichTextFontStyle::Bold || style == RichTextFontStyle::BoldAndItalic;
+            style == platform::FontStyle::Bold || style == platform::FontStyle::BoldAndItalic;
         g.advance = size / 2 + (bold ? 1 : 0);
         g.minX = 0;
         g.maxX = g.advance;
@@ -268,6 +271,40 @@ TEST_F(RichTextLayoutTest, AlignmentPlacesLinesInTheRectangle) {
     layout.m_VerticalOverflow = VeskRichTextLayout::VerticalOverflow::Overflow;
     lay("a\nb\nc");
     EXPECT_EQ(layout.m_Lines[0].y, 50);
+}
+
+// The UI font lists its corners from the bottom-left; each quad vertex
+// still takes the corner at its own place.
+TEST_F(RichTextLayoutTest, AGlyphQuadTakesTheUiFontsCornersAtItsOwnCorners) {
+    platform::Font face("face");
+    UiRichTextFont uiFace(face);
+    layout.m_Font = &uiFace;
+    lay("A");
+    platform::CharacterInfo a;
+    ASSERT_TRUE(face.getCharacterInfo(U'A', a, 20, platform::FontStyle::Normal));
+    ASSERT_NE(a.uvTopLeft, a.uvBottomLeft);
+    ASSERT_NE(a.uvTopLeft, a.uvTopRight);
+    const CharData& quad = quads().at(0);
+    struct Corner {
+        float x;
+        bool top;
+        platform::Vec2 uv;
+    };
+    // A at size 20 spans x 1..11 and y 0..16 from the rectangle's left edge.
+    const Corner corners[] = {
+        {-499, true, a.uvTopLeft},
+        {-489, true, a.uvTopRight},
+        {-489, false, a.uvBottomRight},
+        {-499, false, a.uvBottomLeft},
+    };
+    const float bottom = quad.vertices[3].position.y;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const platform::UIVertex& v = quad.vertices[i];
+        EXPECT_EQ(v.uv0, corners[i].uv);
+        EXPECT_EQ(v.position.x, corners[i].x);
+        EXPECT_EQ(v.position.y - bottom, corners[i].top ? 16 : 0);
+    }
 }
 
 TEST_F(RichTextLayoutTest, NoFontNoLines) {

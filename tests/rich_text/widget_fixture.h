@@ -12,14 +12,14 @@
 #include "platform/scene/component_registry.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
-#include "rich_text/built_in_rich_text_font.h"
 #include "rich_text/vesk_rich_text.h"
+#include "support/fixed_rich_text_font.h"
 
 namespace keel::test {
 
 // A rich text of 400 x 200 (pivot in the middle) centred on an 800 x 600
 // overlay canvas, so widget-local (x, y) is screen (x + 400, y + 300). Its
-// font is a fresh built-in font: at size 20 a letter advances 10 and spans
+// font is a fresh fixed-metric test font: at size 20 a letter advances 10 and spans
 // y -4..16; the widget's extra advance is 3 and its lines are 40 high.
 class RichTextWidgetFixture : public BundleFixture {
 protected:
@@ -85,7 +85,7 @@ protected:
     }
 
     platform::CapturingLogSink log;
-    BuiltInRichTextFont font{"test font"};
+    FixedRichTextFont font{"test font"};
     platform::SceneObject& canvasObject = world.createObject("canvas");
     platform::SceneObject& widgetObject = world.createObject("rich", &canvasObject);
     VeskRichText& widget = widgetObject.addComponent<VeskRichText>();

@@ -147,7 +147,7 @@ TEST_F(RichTextWidget, AFontRebuildLaysOutInTheNextFrameOnlyForItsOwnFont) {
     frame();
     frame();
     const std::uint64_t fills = widget.rebuildCount();
-    BuiltInRichTextFont other("other");
+    FixedRichTextFont other("other");
     other.RebuildTexture();
     EXPECT_FALSE(widget.m_IsFontTextureDirty);
     font.RebuildTexture();
@@ -167,8 +167,23 @@ TEST_F(RichTextWidget, AFontRebuildLaysOutInTheNextFrameOnlyForItsOwnFont) {
     EXPECT_FALSE(widget.m_IsFontTextureDirty);
 }
 
+TEST_F(RichTextWidget, AUiFontsTextureRebuildLaysOutAgainOnlyForItsOwnFace) {
+    platform::Font uiFont("face");
+    UiRichTextFont face(uiFont);
+    widget.setFont(&face);
+    widget.setText("ab");
+    frame();
+    frame();
+    platform::Font other("other");
+    other.clearTexture();
+    EXPECT_FALSE(widget.m_IsFontTextureDirty);
+    uiFont.clearTexture();
+    EXPECT_TRUE(widget.m_IsFontTextureDirty);
+    widget.setFont(&font);
+}
+
 TEST_F(RichTextWidget, AFullAtlasRebuildsAndAnnouncesItself) {
-    BuiltInRichTextFont small("small", 4);
+    FixedRichTextFont small("small", 4);
     widget.setFont(&small);
     widget.setText("abcdefgh");
     EXPECT_GE(small.rebuildCount(), 1u);
@@ -202,27 +217,27 @@ TEST_F(RichTextWidget, PreferredSizeAndLayoutAnswers) {
     EXPECT_EQ(widget.layoutPriority(), 0);
 }
 
-TEST(BuiltInRichTextFont, MetricsAreExactIntegersPerSizeAndStyle) {
-    BuiltInRichTextFont f("f");
+TEST(FixedRichTextFont, MetricsAreExactIntegersPerSizeAndStyle) {
+    FixedRichTextFont f("f");
     struct Case {
         char16_t c;
         int size;
-        RichTextFontStyle style;
+        platform::FontStyle style;
         int advance, minX, maxX, minY, maxY;
     };
     const Case cases[] = {
-        {u'a', 20, RichTextFontStyle::Normal, 10, 0, 10, -4, 16},
-        {u'a', 20, RichTextFontStyle::Bold, 12, 0, 12, -4, 16},
-        {u'a', 20, RichTextFontStyle::Italic, 10, 0, 12, -4, 16},
-        {u'a', 20, RichTextFontStyle::BoldAndItalic, 12, 0, 14, -4, 16},
-        {u' ', 20, RichTextFontStyle::Normal, 5, 0, 0, 0, 0},
-        {u'\n', 20, RichTextFontStyle::Normal, 0, 0, 0, 0, 0},
-        {u'_', 50, RichTextFontStyle::Normal, 25, 0, 25, -10, -5},
-        {u'\u4e2d', 20, RichTextFontStyle::Normal, 20, 0, 20, -4, 16},
-        {u'a', -3, RichTextFontStyle::Normal, 0, 0, 0, 0, 0},
+        {u'a', 20, platform::FontStyle::Normal, 10, 0, 10, -4, 16},
+        {u'a', 20, platform::FontStyle::Bold, 12, 0, 12, -4, 16},
+        {u'a', 20, platform::FontStyle::Italic, 10, 0, 12, -4, 16},
+        {u'a', 20, platform::FontStyle::BoldAndItalic, 12, 0, 14, -4, 16},
+        {u' ', 20, platform::FontStyle::Normal, 5, 0, 0, 0, 0},
+        {u'\n', 20, platform::FontStyle::Normal, 0, 0, 0, 0, 0},
+        {u'_', 50, platform::FontStyle::Normal, 25, 0, 25, -10, -5},
+        {u'\u4e2d', 20, platform::FontStyle::Normal, 20, 0, 20, -4, 16},
+        {u'a', -3, platform::FontStyle::Normal, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const GlyphMetrics g = f.GetCharacterInfo(c.c, c.size, c.style);
+        const platform::CharacterInfo g = f.GetCharacterInfo(c.c, c.size, c.style);
         SCOPED_TRACE(static_cast<int>(c.c));
         EXPECT_EQ(g.advance, c.advance);
         EXPECT_EQ(g.minX, c.minX);
@@ -230,11 +245,11 @@ TEST(BuiltInRichTextFont, MetricsAreExactIntegersPerSizeAndStyle) {
         EXPECT_EQ(g.minY, c.minY);
         EXPECT_EQ(g.maxY, c.maxY);
     }
-    EXPECT_EQ(f.GetCharacterInfo(u'a', 20, RichTextFontStyle::Normal).uvTopRight,
+    EXPECT_EQ(f.GetCharacterInfo(u'a', 20, platform::FontStyle::Normal).uvTopRight,
               (platform::Vec2{0, 0}))
         << "not requested: no texture corners";
-    f.RequestCharactersInTexture(u"ab", 20, RichTextFontStyle::Normal);
-    const GlyphMetrics b = f.GetCharacterInfo(u'b', 20, RichTextFontStyle::Normal);
+    f.RequestCharactersInTexture(u"ab", 20, platform::FontStyle::Normal);
+    const platform::CharacterInfo b = f.GetCharacterInfo(u'b', 20, platform::FontStyle::Normal);
     EXPECT_EQ(b.uvTopLeft, (platform::Vec2{1.0f / 64, 1}));
     EXPECT_EQ(b.uvBottomRight, (platform::Vec2{2.0f / 64, 1 - 1.0f / 64}));
 }
