@@ -236,17 +236,23 @@ bool findInTables(lua_State* L, const ClassInfo* from) {
     return false;
 }
 
-int runGetter(lua_State* L, const Variable& variable, int base) {
-    if (variable.get->plain()) {
-        // Nothing waits to be pushed: no level of its own (see lua_entry.h).
-        const int count = detail::runGuarded(L, [&variable, base](lua_State* S) {
-            return variable.get->invoke(S, base, variable.site, nullptr);
+// Runs one accessor form of a variable as an entry; a plain form needs no
+// level of its own, since nothing waits to be pushed (see lua_entry.h).
+int runAccessor(lua_State* L, const Variable& variable, const Form& form, int base) {
+    if (form.plain()) {
+        const int count = detail::runGuarded(L, [&variable, &form, base](lua_State* S) {
+            return form.invoke(S, base, variable.site, nullptr);
         });
         return count == detail::kRaiseError ? lua_error(L) : count;
     }
-    return runEntry(L, *variable.entries, [&variable, base](lua_State* S, PendingResult& out) {
-        return variable.get->invoke(S, base, variable.site, &out);
-    });
+    return runEntry(L, *variable.entries,
+                    [&variable, &form, base](lua_State* S, PendingResult& out) {
+                        return form.invoke(S, base, variable.site, &out);
+                    });
+}
+
+int runGetter(lua_State* L, const Variable& variable, int base) {
+    return runAccessor(L, variable, *variable.get, base);
 }
 
 // A variable's getter (self) and setter (self, value) as C functions.
@@ -255,16 +261,8 @@ int variableGet(lua_State* L) {
 }
 
 int variableSet(lua_State* L) {
-    const auto* variable = static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (variable->set->plain()) {
-        const int count = detail::runGuarded(L, [variable](lua_State* S) {
-            return variable->set->invoke(S, 1, variable->site, nullptr);
-        });
-        return count == detail::kRaiseError ? lua_error(L) : count;
-    }
-    return runEntry(L, *variable->entries, [variable](lua_State* S, PendingResult& out) {
-        return variable->set->invoke(S, 1, variable->site, &out);
-    });
+    const auto& variable = *static_cast<const Variable*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return runAccessor(L, variable, *variable.set, 1);
 }
 
 bool isOfClass(const ClassInfo* objectClass, const ClassInfo* cls);
