@@ -459,7 +459,10 @@ struct FileBatch::Entries {
         std::shared_ptr<const BackgroundFlush::Job> flush;  // none: not started yet
 
         bool waiting() const { return temp && !flush; }
-        bool flushed() const { return !temp || (flush && flush->done()); }
+        bool flushedIn(
+            std::span<const std::shared_ptr<const BackgroundFlush::Job>> finished) const {
+            return !temp || std::find(finished.begin(), finished.end(), flush) != finished.end();
+        }
     };
 
     explicit Entries(int workers) : groupLimit(workers > 0 ? workers : 1), flusher(workers) {}
@@ -489,10 +492,25 @@ struct FileBatch::Entries {
         return lastTicket;
     }
 
+    // Takes the flushes that have finished out of the running ones, as one
+    // snapshot for the placement that follows: a file counts as flushed only
+    // if its flush is in it, so a flush finishing during the placement
+    // neither splits its group nor lets the next group start while its own
+    // files still wait.
+    std::vector<std::shared_ptr<const BackgroundFlush::Job>> takeFinishedGroups() {
+        std::vector<std::shared_ptr<const BackgroundFlush::Job>> finished;
+        std::erase_if(groups, [&finished](const auto& job) {
+            if (!job->done())
+                return false;
+            finished.push_back(job);
+            return true;
+        });
+        return finished;
+    }
+
     // One flush for every file that waits for one, unless groupLimit flushes
     // run already (or force). The files go in the order they were opened.
     void startGroup(bool force) {
-        std::erase_if(groups, [](const auto& job) { return job->done(); });
         if (!force && groups.size() >= static_cast<std::size_t>(groupLimit))
             return;
         std::vector<Entry*> members;
@@ -588,9 +606,10 @@ FileBatch::Ticket FileBatch::stage(const std::string& path, IncomingFile& file,
 
 std::vector<FileBatch::Outcome> FileBatch::placeFlushed() {
     std::vector<Outcome> outcomes;
+    const auto finished = entries_->takeFinishedGroups();
     auto& list = entries_->list;
     for (std::size_t i = 0; i < list.size();) {
-        if (list[i].flushed() && !entries_->overtakes(i)) {
+        if (list[i].flushedIn(finished) && !entries_->overtakes(i)) {
             outcomes.push_back(entries_->place(list[i]));
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
