@@ -20,11 +20,13 @@ using platform::overloads;
 void registerNetCrypto(platform::ClassRegistry& registry) {
     platform::ClassBinder<NetCrypto>(registry, "NetCrypto")
         .constructor(platform::construct<NetCrypto>())
-        .method("e_buffer", [](NetCrypto& crypto, const ByteArray& buffer, std::int32_t offset,
-                               std::int32_t len) { crypto.e_buffer(buffer.span(), offset, len); })
-        .method("d_buffer", [](NetCrypto& crypto, const ByteArray& buffer, std::int32_t offset,
-                               std::int32_t len) { crypto.d_buffer(buffer.span(), offset, len); })
-        .method<&NetCrypto::Reset>("Reset")
+        .leafMethod("e_buffer",
+                    [](NetCrypto& crypto, const ByteArray& buffer, std::int32_t offset,
+                       std::int32_t len) { crypto.e_buffer(buffer.span(), offset, len); })
+        .leafMethod("d_buffer",
+                    [](NetCrypto& crypto, const ByteArray& buffer, std::int32_t offset,
+                       std::int32_t len) { crypto.d_buffer(buffer.span(), offset, len); })
+        .leafMethod<&NetCrypto::Reset>("Reset")
         .method("change_earr",
                 [](NetCrypto& crypto, const ByteArray& key) { crypto.change_earr(key.span()); })
         .method("change_darr",
@@ -37,10 +39,10 @@ void registerNetHead(platform::ClassRegistry& registry) {
         .constructor(
             overloads(platform::construct<NetHead>(), platform::construct<NetHead, std::uint8_t>()))
         .method<&NetHead::Encode>("Encode")
-        .method("Decode",
-                [](NetHead& head, const ByteArray& buffer, std::int32_t offset,
-                   std::int32_t count) { return head.Decode(buffer.span(), offset, count); })
-        .method<&NetHead::Reset>("Reset");
+        .leafMethod("Decode",
+                    [](NetHead& head, const ByteArray& buffer, std::int32_t offset,
+                       std::int32_t count) { return head.Decode(buffer.span(), offset, count); })
+        .leafMethod<&NetHead::Reset>("Reset");
 }
 
 void registerNetTCPClient(platform::ClassRegistry& registry) {

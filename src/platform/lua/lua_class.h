@@ -41,6 +41,7 @@
 #include <utility>
 
 #include "platform/lua/lua_class_registry.h"
+#include "platform/lua/lua_leaf_call.h"
 #include "platform/lua/lua_value.h"
 
 namespace keel::platform {
@@ -640,6 +641,7 @@ protected:
                      std::unique_ptr<Form> set);
     void setIndexer(std::unique_ptr<Form> get, std::unique_ptr<Form> set);
     void setToText(std::function<std::string(lua_State*, int)> text);
+    void addLeafCall(std::string_view name, const detail::LeafCall& call);
 
     ClassRegistry& registry_;
     ClassInfo& cls_;
@@ -672,6 +674,25 @@ public:
     template <auto Fn>
     ClassBinder& method(std::string_view name) {
         return method(name, detail::fixedCallable<T, Fn>());
+    }
+
+    // A method whose C++ takes the object and plain values (numbers,
+    // booleans, byte arrays), gives nothing, a boolean or a number, touches no
+    // Lua state and calls no script, for calls made every frame or every
+    // message: see lua_leaf_call.h. One form only.
+    template <class F>
+    ClassBinder& leafMethod(std::string_view name, F fn) {
+        const auto callable = detail::callableOf<T>(fn);
+        using Callable = std::remove_const_t<decltype(callable)>;
+        using S = detail::Signature<Callable>;
+        method(name, callable);
+        addLeafCall(name, detail::makeLeafCall<T, Callable, typename S::Result>(
+                              callable, typename S::Params{}));
+        return *this;
+    }
+    template <auto Fn>
+    ClassBinder& leafMethod(std::string_view name) {
+        return leafMethod(name, detail::fixedCallable<T, Fn>());
     }
 
     template <class F>

@@ -53,6 +53,10 @@ void ClassBinderCore::setIndexer(std::unique_ptr<Form> get, std::unique_ptr<Form
     registry_.indexerChanged(cls_);
 }
 
+void ClassBinderCore::addLeafCall(std::string_view name, const detail::LeafCall& call) {
+    detail::installLeafCall(registry_.state(), cls_, name, call);
+}
+
 void ClassBinderCore::setToText(std::function<std::string(lua_State*, int)> text) {
     cls_.toText = std::move(text);
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/lua/lua_leaf_call.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_value.h"
 
@@ -768,6 +769,15 @@ ByteArray* toByteArray(lua_State* L, int index) {
     return box->magic == ByteArrayBox::kMagic ? &box->bytes : nullptr;
 }
 
+ByteArray* byteArrayInBox(void* payload) {
+    auto* box = static_cast<ByteArrayBox*>(payload);
+    return box->magic == ByteArrayBox::kMagic ? &box->bytes : nullptr;
+}
+
+void pushByteArrayMetatable(lua_State* L) {
+    pushRegistryValue(L, &byteArrayMetaKey);
+}
+
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls) {
     const ObjectId id = object->objectId();
     const int cache = pushCache(L);
@@ -877,6 +887,7 @@ ClassRegistry::ClassRegistry(lua_State* L) : L_(L), entries_(std::make_unique<En
     if (protectedRun(L, installShared, this, 0, 0) != 0)
         throw LuaError(popErrorText(L));
     detail::installEntryState(L, entries_.get());
+    detail::prepareLeafCalls(L);
 }
 
 ClassRegistry* ClassRegistry::of(lua_State* L) {

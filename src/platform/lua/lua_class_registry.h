@@ -195,6 +195,11 @@ inline BoundObject* toBoundObject(lua_State* L, int index) {
 }
 // The byte array at index (a byte array userdata), or null. Never raises.
 ByteArray* toByteArray(lua_State* L, int index);
+// The byte array in a userdata's payload, or null when the payload is no byte
+// array's. Reads the payload's first word only.
+ByteArray* byteArrayInBox(void* payload);
+// Pushes the metatable of byte array userdata. Never raises.
+void pushByteArrayMetatable(lua_State* L);
 
 // Pushes. These may raise: call them only inside a protected job.
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
