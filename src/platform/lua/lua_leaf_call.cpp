@@ -103,26 +103,27 @@ std::string factorySource(const LeafCall& call) {
         const std::string name = "a" + std::to_string(i + 1);
         parameters += ", " + name;
         switch (call.parameters[i]) {
-        case 'y':
-            guards += " and type(" + name + ") == 'userdata' and getmetatable(" + name +
-                      ") == bytes";
-            break;
-        case 'b':
-            guards += " and type(" + name + ") == 'boolean'";
-            break;
-        default:
-            guards += " and type(" + name + ") == 'number'";
-            break;
+            case 'y':
+                guards +=
+                    " and type(" + name + ") == 'userdata' and getmetatable(" + name + ") == bytes";
+                break;
+            case 'b':
+                guards += " and type(" + name + ") == 'boolean'";
+                break;
+            default:
+                guards += " and type(" + name + ") == 'number'";
+                break;
         }
     }
     const std::string result = call.result == 'v' ? "" : call.result == 'b' ? "r ~= 0" : "r";
+    const std::string count = std::to_string(call.parameters.size() + 1);
     return "local getmetatable, type, select, class, bytes, fast, outcome, block, settle, slow = "
            "...\n"
-           "return function(self" +
-           parameters + ", ...)\n  if " + guards + " and select('#', ...) == 0 then\n" +
-           "    local r = fast(outcome, block, self" + parameters + ")\n" +
+           "return function(...)\n  local self" +
+           parameters + " = ...\n  if select('#', ...) == " + count + " and " + guards +
+           " then\n    local r = fast(outcome, block, self" + parameters + ")\n" +
            "    if r == r or settle() then return " + result + " end\n  end\n" +
-           "  return slow(self" + parameters + ", ...)\nend\n";
+           "  return slow(...)\nend\n";
 }
 
 struct LeafJob {
@@ -131,11 +132,12 @@ struct LeafJob {
     const LeafCall* call;
     const char* foreignType;
     const char* source;
+    const char* chunkName;  // "=Class.member", for tracebacks
 };
 
 int installInTable(lua_State* L, void* data) {
     const auto& job = *static_cast<const LeafJob*>(data);
-    if (luaL_loadbuffer(L, job.source, std::strlen(job.source), "=leaf member") != 0)
+    if (luaL_loadbuffer(L, job.source, std::strlen(job.source), job.chunkName) != 0)
         return lua_error(L);
     const int factory = lua_gettop(L);
     lua_pushlightuserdata(L, &supportKey);
@@ -180,7 +182,8 @@ void installLeafCall(lua_State* L, const ClassInfo& cls, std::string_view name,
     const std::string member(name);
     const std::string type = foreignType(call);
     const std::string source = factorySource(call);
-    LeafJob job{&cls, member.c_str(), &call, type.c_str(), source.c_str()};
+    const std::string chunkName = "=" + cls.name + "." + member;
+    LeafJob job{&cls, member.c_str(), &call, type.c_str(), source.c_str(), chunkName.c_str()};
     const StackGuard guard(L);
     if (protectedRun(L, installInTable, &job, 0, 0) != 0)
         throw LuaError(popErrorText(L));

@@ -55,8 +55,8 @@ struct LeafParameter<P> {
 };
 
 template <class P>
-requires std::is_same_v<std::remove_cvref_t<P>, bool>
-struct LeafParameter<P> {
+requires std::is_same_v < std::remove_cvref_t<P>,
+bool > struct LeafParameter<P> {
     static constexpr bool supported = true;
     static constexpr char code = 'b';
     using Foreign = bool;
@@ -65,8 +65,8 @@ struct LeafParameter<P> {
 };
 
 template <class P>
-requires(std::is_same_v<std::remove_cvref_t<P>, ByteArray> && std::is_lvalue_reference_v<P>)
-struct LeafParameter<P> {
+requires(std::is_same_v<std::remove_cvref_t<P>, ByteArray>&&
+             std::is_lvalue_reference_v<P>) struct LeafParameter<P> {
     static constexpr bool supported = true;
     static constexpr char code = 'y';
     using Foreign = void*;  // the userdata's payload
@@ -75,10 +75,10 @@ struct LeafParameter<P> {
 };
 
 template <class R>
-inline constexpr char leafResultCode = std::is_void_v<R>          ? 'v'
-                                       : std::is_same_v<R, bool>  ? 'b'
+inline constexpr char leafResultCode = std::is_void_v<R>         ? 'v'
+                                       : std::is_same_v<R, bool> ? 'b'
                                        : std::is_arithmetic_v<R> ? 'n'
-                                                                  : '?';
+                                                                 : '?';
 
 // The object behind a plain object's payload when the userdata is one of
 // cls's boxes; null otherwise. The Lua side has checked its metatable.
@@ -121,7 +121,8 @@ struct LeafThunk {
             } else if constexpr (std::is_same_v<R, bool>) {
                 return std::invoke(fn, *object, LeafParameter<P>::pass(args)...) ? 1.0 : 0.0;
             } else {
-                return static_cast<double>(std::invoke(fn, *object, LeafParameter<P>::pass(args)...));
+                return static_cast<double>(
+                    std::invoke(fn, *object, LeafParameter<P>::pass(args)...));
             }
         } catch (...) {
             return leafFailure(outcome, LeafOutcome::State::Threw);
@@ -131,7 +132,7 @@ struct LeafThunk {
 
 // What the Lua side needs to build a leaf member.
 struct LeafCall {
-    void* thunk;            // the LeafThunk's call
+    void* thunk;             // the LeafThunk's call
     std::string parameters;  // one code per parameter after the object
     char result;             // 'v', 'b' or 'n'
     const void* callable;    // copied into the member (trivially copyable)
