@@ -2,6 +2,8 @@
 -- script bundle and unscrambled by the script loader when main.lua requires it.
 local greeting = {}
 
+greeting.version = "version 1"
+
 function greeting.hello(name)
     return "hello from " .. name .. ", scripts loaded from the bundle"
 end
