@@ -81,7 +81,11 @@ inline constexpr char leafResultCode = std::is_void_v<R>         ? 'v'
                                                                  : '?';
 
 // The object behind a plain object's payload when the userdata is one of
-// cls's boxes; null otherwise. The Lua side has checked its metatable.
+// cls's boxes; null otherwise. The Lua side has checked its metatable, so
+// only a userdata that a script gave cls's table with the debug library can
+// be another's: its first word is read as the magic (the VM's allocator keeps
+// a header word after every block, so even an empty payload has one to read),
+// and nothing further unless it matches.
 template <class T>
 T* leafSelf(const void* payload, const ClassInfo* cls) {
     const auto* bound = static_cast<const BoundObject*>(payload);
