@@ -50,10 +50,6 @@ struct ListedEnumeration {
     static const char* name(E value) { return Names[static_cast<std::size_t>(value)]; }
 };
 
-// The count of a ScriptEnum.
-template <ScriptEnum E>
-inline constexpr int kEnumCount = Enumeration<E>::kCount;
-
 template <class E>
 struct EnumValue {
     E value;
