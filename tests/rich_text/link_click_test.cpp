@@ -262,7 +262,7 @@ TEST_F(RichTextLinks, ScriptsSeeAnAnimatedBlockAsAText) {
     run("label = w.transform:GetChild(0).gameObject:GetComponent('Text')");
     EXPECT_EQ(text("return label.text"), "Hi");
     EXPECT_EQ(number("return label.fontSize"), 30);
-    EXPECT_EQ(number("return label.alignment"), 4) << "middle centre";
+    EXPECT_TRUE(truth("rawequal(label.alignment, Engine.TextAnchor.MiddleCenter)"));
     EXPECT_FALSE(truth("label.supportRichText"));
 }
 

@@ -100,7 +100,7 @@ protected:
         start();
         platform::LibraryBinder(lua.vm.classes(), "Probe")
             .function("text", [](platform::TextAsset& asset) { return std::string(asset.text()); });
-        lua.run("TextAsset = {__assetType = 1}");
+        lua.run("TextAsset = Engine.TextAsset");
         lua.setGlobal("holder", holder);
     }
 

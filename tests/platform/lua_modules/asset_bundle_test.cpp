@@ -121,12 +121,27 @@ TEST_F(AssetTypeTableTest, EveryAssetClassNamesItsType) {
                   static_cast<int>(type))
             << name;
     }
-    EXPECT_EQ(errorOf("Probe.code(Engine.AssetBundle)"),
-              "bad argument #1 to 'Probe.code' (asset type expected, got table)");
-    EXPECT_EQ(errorOf("Probe.code({__assetType = 11})"),
-              "bad argument #1 to 'Probe.code' (asset type expected, got table)");
-    EXPECT_EQ(errorOf("Probe.code(2)"),
-              "bad argument #1 to 'Probe.code' (asset type expected, got number)");
+    // A table that carries a class's asset type value stands for that class.
+    EXPECT_EQ(number("return Probe.code({__assetType = Engine.Sprite.__assetType})"),
+              static_cast<int>(AssetType::Sprite));
+    EXPECT_EQ(text("return tostring(Engine.Font.__assetType)"), "Font");
+    const struct {
+        const char* argument;
+        const char* got;
+    } refused[] = {
+        {"Engine.AssetBundle", "table"},
+        {"{__assetType = 3}", "table"},
+        {"{__assetType = 11}", "table"},
+        {"{__assetType = Engine.TouchPhase.Moved}", "table"},
+        {"Engine.Sprite.__assetType", "AssetType"},
+        {"2", "number"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(
+            errorOf(std::string("Probe.code(") + r.argument + ")"),
+            std::string("bad argument #1 to 'Probe.code' (asset type expected, got ") + r.got + ")")
+            << r.argument;
+    }
 }
 
 using ManifestTest = testing::EngineFixture;

@@ -1,9 +1,12 @@
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine_fixture.h"
 #include "platform/device/device.h"
 #include "platform/scene/component_registry.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
@@ -153,10 +156,78 @@ TEST_F(UiModule, GraphicsTextsAndRectanglesAreFieldsForScripts) {
     EXPECT_TRUE(truth("rect.rect.x == 0 and rect.rect.y == -30 and rect.rect.width == 50"));
     EXPECT_TRUE(truth("label.rectTransform == rect and label.canvas.isRootCanvas"));
     EXPECT_TRUE(truth("getmetatable(label.canvas) == Engine.Canvas"));
-    EXPECT_EQ(errorOf("label.alignment = 9"), "alignment must be 0 to 8");
     EXPECT_TRUE(
         truth("select(2, Engine.RectTransformUtility.ScreenPointToLocalPointInRectangle("
               "rect, Engine.Vector2.New(410, 290))).x == 10"));
+}
+
+// Every mode member takes its enumeration's values and gives them back as the
+// same objects; a number, or a value of another enumeration, is refused and
+// leaves the mode as it was.
+TEST_F(UiModule, ModesTakeOnlyTheirEnumerationsValues) {
+    run(R"(
+        canvasComponent = canvas:GetComponent('Canvas')
+        scaler = canvas:AddComponent('CanvasScaler')
+        label = Engine.SceneObject.New('Label'):AddComponent('Text')
+    )");
+    Canvas* canvasComponent = world.find("Canvas")->getComponent<Canvas>();
+    CanvasScaler* scaler = world.find("Canvas")->getComponent<CanvasScaler>();
+    Text* label = world.find("Label")->getComponent<Text>();
+    const struct {
+        const char* member;       // as scripts write it
+        const char* variable;     // as error texts name it
+        const char* owner;        // its class, as error texts name it
+        const char* enumeration;  // its values' class table
+        const char* set;          // a value other than the default
+        std::function<int()> held;
+        int expected;
+    } modes[] = {
+        {"canvasComponent.renderMode", "renderMode", "Canvas", "Engine.RenderMode", "WorldSpace",
+         [&] { return static_cast<int>(canvasComponent->renderMode); }, 2},
+        {"scaler.uiScaleMode", "uiScaleMode", "CanvasScaler", "Engine.UI.CanvasScaler.ScaleMode",
+         "ScaleWithScreenSize", [&] { return static_cast<int>(scaler->uiScaleMode); }, 1},
+        {"scaler.screenMatchMode", "screenMatchMode", "CanvasScaler",
+         "Engine.UI.CanvasScaler.ScreenMatchMode", "Shrink",
+         [&] { return static_cast<int>(scaler->screenMatchMode); }, 2},
+        {"label.fontStyle", "fontStyle", "Text", "Engine.FontStyle", "BoldAndItalic",
+         [&] { return static_cast<int>(label->fontStyle()); }, 3},
+        {"label.alignment", "alignment", "Text", "Engine.TextAnchor", "LowerRight",
+         [&] { return static_cast<int>(label->alignment()); }, 8},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.member);
+        const std::string value = std::string(m.enumeration) + "." + m.set;
+        const std::string expected =
+            std::string(m.enumeration).substr(std::string(m.enumeration).rfind('.') + 1);
+        run(std::string(m.member) + " = " + value);
+        EXPECT_EQ(m.held(), m.expected);
+        EXPECT_TRUE(truth("rawequal(" + std::string(m.member) + ", " + value + ")"));
+        EXPECT_EQ(text("return tostring(" + std::string(m.member) + ")"), m.set);
+        for (const char* refused : {"1", "Engine.RectTransform.Axis.Vertical"}) {
+            SCOPED_TRACE(refused);
+            const std::string got = refused[0] == '1' ? "number" : "Axis";
+            EXPECT_EQ(errorOf(std::string(m.member) + " = " + refused),
+                      std::string("invalid value for '") + m.variable + "' of " + m.owner + " (" +
+                          expected + " expected, got " + got + ")");
+            EXPECT_EQ(m.held(), m.expected);
+        }
+    }
+}
+
+TEST_F(UiModule, RectangleSizesAreSetAlongAnAxisValue) {
+    run(R"(
+        rect = Engine.SceneObject.New('Panel'):AddComponent('RectTransform')
+        rect:SetSizeWithCurrentAnchors(Engine.RectTransform.Axis.Vertical, 40)
+        rect:SetSizeWithCurrentAnchors(Engine.RectTransform.Axis.Horizontal, 70)
+    )");
+    EXPECT_TRUE(truth("rect.sizeDelta.x == 70 and rect.sizeDelta.y == 40"));
+    EXPECT_EQ(errorOf("rect:SetSizeWithCurrentAnchors(1, 10)"),
+              "bad argument #2 to 'RectTransform.SetSizeWithCurrentAnchors' (Axis expected, got "
+              "number)");
+    EXPECT_EQ(errorOf("rect:SetSizeWithCurrentAnchors(Engine.FontStyle.Bold, 10)"),
+              "bad argument #2 to 'RectTransform.SetSizeWithCurrentAnchors' (Axis expected, got "
+              "FontStyle)");
+    EXPECT_TRUE(truth("rect.sizeDelta.x == 70 and rect.sizeDelta.y == 40"));
 }
 
 // A 400 x 200 panel (rectangle (-200, -100, 400, 200)) grows to 600 x 300; the

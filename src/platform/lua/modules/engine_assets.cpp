@@ -44,14 +44,14 @@ int setAssetTypeField(lua_State* L, void* data) {
     const auto* job = static_cast<const AssetTypeJob*>(data);
     lua_rawgeti(L, LUA_REGISTRYINDEX, job->tableRef);
     lua_pushstring(L, kAssetTypeField);
-    lua_pushnumber(L, static_cast<lua_Number>(static_cast<std::uint32_t>(job->type)));
+    rawPushEnumValue(L, job->type);
     lua_rawset(L, -3);
     lua_pop(L, 1);
     return 0;
 }
 
-// An asset class: its class table carries its type code, so that scripts
-// pass the class itself where an asset type is asked for.
+// An asset class: its class table carries its asset type's enumeration value,
+// so that scripts pass the class itself where an asset type is asked for.
 template <class T>
 class AssetClass {
 public:
@@ -68,6 +68,7 @@ private:
 };
 
 void registerAssetClasses(ClassRegistry& registry) {
+    registerEnumeration<AssetType>(registry, Expose::Hidden);
     // The base class stands for any type.
     AssetClass<Asset>(registry, "Engine.Asset", AssetType::Any)
         ->base<Object>()

@@ -1,3 +1,5 @@
+#include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,6 +36,25 @@ constexpr const char* kKeyNames[] = {
 enum class KeyCode : int {};
 using KeyCodeValue = EnumValue<KeyCode>;
 
+constexpr std::array kTouchPhaseNames{"Began", "Moved", "Stationary", "Ended"};
+
+}  // namespace
+
+// A value per listed key: the list is the enumeration.
+template <>
+struct Enumeration<KeyCode>
+    : ListedEnumeration<KeyCode, static_cast<int>(std::size(kKeyNames)), kKeyNames> {
+    static constexpr const char* kPath = "Engine.KeyCode";
+};
+
+template <>
+struct Enumeration<Touch::Phase>
+    : ListedEnumeration<Touch::Phase, static_cast<int>(Touch::Phase::Ended) + 1, kTouchPhaseNames> {
+    static constexpr const char* kPath = "Engine.TouchPhase";
+};
+
+namespace {
+
 const Touches& touches() {
     return UiSystem::of(currentWorld()).touches();
 }
@@ -66,12 +87,7 @@ private:
 };
 
 std::shared_ptr<const EnumValues<Touch::Phase>> registerTouch(ClassRegistry& registry) {
-    using Phase = Touch::Phase;
-    auto phases = registerEnum<Phase>(registry, "Engine.TouchPhase",
-                                      {{Phase::Began, "Began"},
-                                       {Phase::Moved, "Moved"},
-                                       {Phase::Stationary, "Stationary"},
-                                       {Phase::Ended, "Ended"}});
+    auto phases = registerEnumeration<Touch::Phase>(registry);
     ClassBinder<ScriptTouch>(registry, "Engine.Touch")
         .readOnly("fingerId", [](ScriptTouch& t) { return t.touch.fingerId; })
         .readOnly("position", [](ScriptTouch& t) { return t.touch.position; })
@@ -92,10 +108,7 @@ bool noKey(const Key&) {
 }
 
 void registerKeyCodes(ClassRegistry& registry) {
-    std::vector<std::pair<KeyCode, const char*>> keys;
-    for (int i = 0; i < static_cast<int>(std::size(kKeyNames)); ++i)
-        keys.emplace_back(static_cast<KeyCode>(i), kKeyNames[i]);
-    registerEnum(registry, "Engine.KeyCode", keys);
+    registerEnumeration<KeyCode>(registry);
 }
 
 }  // namespace

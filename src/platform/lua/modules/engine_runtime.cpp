@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +51,42 @@ constexpr const char* kLanguages[] = {
 constexpr int kLanguageCount = static_cast<int>(std::size(kLanguages));
 enum class SystemLanguage : int {};
 
+constexpr std::array kPlatformNames{"Android", "LinuxPlayer"};
+constexpr std::array kReachabilityNames{"NotReachable", "ReachableViaCarrierDataNetwork",
+                                        "ReachableViaLocalAreaNetwork"};
+constexpr std::array kLogTypeNames{"Error", "Assert", "Warning", "Log", "Exception"};
+
+}  // namespace
+
+template <>
+struct Enumeration<RuntimePlatform>
+    : ListedEnumeration<RuntimePlatform, static_cast<int>(RuntimePlatform::LinuxPlayer) + 1,
+                        kPlatformNames> {
+    static constexpr const char* kPath = "Engine.RuntimePlatform";
+};
+
+template <>
+struct Enumeration<NetworkReachability>
+    : ListedEnumeration<NetworkReachability,
+                        static_cast<int>(NetworkReachability::ReachableViaLocalAreaNetwork) + 1,
+                        kReachabilityNames> {
+    static constexpr const char* kPath = "Engine.NetworkReachability";
+};
+
+template <>
+struct Enumeration<LogType>
+    : ListedEnumeration<LogType, static_cast<int>(LogType::Exception) + 1, kLogTypeNames> {
+    static constexpr const char* kPath = "Engine.LogType";
+};
+
+// A value per listed language: the list is the enumeration.
+template <>
+struct Enumeration<SystemLanguage> : ListedEnumeration<SystemLanguage, kLanguageCount, kLanguages> {
+    static constexpr const char* kPath = "Engine.SystemLanguage";
+};
+
+namespace {
+
 // The language the device model names; Unknown for a name not in the list.
 SystemLanguage languageOf(const std::string& name) {
     for (int i = 0; i < kLanguageCount; ++i) {
@@ -67,18 +104,9 @@ struct ApplicationEnums {
 
 ApplicationEnums registerApplicationEnums(ClassRegistry& registry) {
     ApplicationEnums enums;
-    enums.platforms = registerEnum<RuntimePlatform>(
-        registry, "Engine.RuntimePlatform",
-        {{RuntimePlatform::Android, "Android"}, {RuntimePlatform::LinuxPlayer, "LinuxPlayer"}});
-    enums.reachability = registerEnum<NetworkReachability>(
-        registry, "Engine.NetworkReachability",
-        {{NetworkReachability::NotReachable, "NotReachable"},
-         {NetworkReachability::ReachableViaCarrierDataNetwork, "ReachableViaCarrierDataNetwork"},
-         {NetworkReachability::ReachableViaLocalAreaNetwork, "ReachableViaLocalAreaNetwork"}});
-    std::vector<std::pair<SystemLanguage, const char*>> languages;
-    for (int i = 0; i < kLanguageCount; ++i)
-        languages.emplace_back(static_cast<SystemLanguage>(i), kLanguages[i]);
-    enums.languages = registerEnum(registry, "Engine.SystemLanguage", languages);
+    enums.platforms = registerEnumeration<RuntimePlatform>(registry);
+    enums.reachability = registerEnumeration<NetworkReachability>(registry);
+    enums.languages = registerEnumeration<SystemLanguage>(registry);
     return enums;
 }
 
@@ -201,12 +229,7 @@ void registerDebug(ClassRegistry& registry) {
 // Engine.LogType names the kinds of log message; the engine log itself has
 // info and error lines only, and nothing takes a LogType yet.
 void registerLogType(ClassRegistry& registry) {
-    registerEnum<LogType>(registry, "Engine.LogType",
-                          {{LogType::Error, "Error"},
-                           {LogType::Assert, "Assert"},
-                           {LogType::Warning, "Warning"},
-                           {LogType::Log, "Log"},
-                           {LogType::Exception, "Exception"}});
+    registerEnumeration<LogType>(registry);
 }
 
 // Range with two whole numbers: an integer from min up to but not including

@@ -1,6 +1,7 @@
 #include "platform/lua/modules/engine_ui.h"
 
 #include <any>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 
 #include "platform/bundle/asset.h"
 #include "platform/lua/lua_class.h"
+#include "platform/lua/lua_enum.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"
@@ -26,7 +28,84 @@
 
 namespace keel::platform {
 
+// ---- enumerations ------------------------------------------------------------------
+//
+// Engine.RenderMode, Engine.FontStyle, Engine.TextAnchor,
+// Engine.RectTransform.Axis, Engine.UI.CanvasScaler.ScaleMode and
+// Engine.UI.CanvasScaler.ScreenMatchMode: the members that take these modes
+// take only their values, never plain numbers.
+
 namespace {
+
+// SetSizeWithCurrentAnchors's axis: 0 horizontal, 1 vertical.
+enum class RectAxis { Horizontal, Vertical };
+
+constexpr std::array kRectAxisNames{"Horizontal", "Vertical"};
+constexpr std::array kRenderModeNames{"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"};
+constexpr std::array kScaleModeNames{"ConstantPixelSize", "ScaleWithScreenSize",
+                                     "ConstantPhysicalSize"};
+constexpr std::array kScreenMatchModeNames{"MatchWidthOrHeight", "Expand", "Shrink"};
+constexpr std::array kFontStyleNames{"Normal", "Bold", "Italic", "BoldAndItalic"};
+constexpr std::array kTextAnchorNames{"UpperLeft",  "UpperCenter",  "UpperRight",
+                                      "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                      "LowerLeft",  "LowerCenter",  "LowerRight"};
+
+}  // namespace
+
+template <>
+struct Enumeration<RectAxis>
+    : ListedEnumeration<RectAxis, static_cast<int>(RectAxis::Vertical) + 1, kRectAxisNames> {
+    static constexpr const char* kPath = "Engine.RectTransform.Axis";
+};
+
+template <>
+struct Enumeration<CanvasRenderMode>
+    : ListedEnumeration<CanvasRenderMode, static_cast<int>(CanvasRenderMode::WorldSpace) + 1,
+                        kRenderModeNames> {
+    static constexpr const char* kPath = "Engine.RenderMode";
+};
+
+template <>
+struct Enumeration<CanvasScaler::ScaleMode>
+    : ListedEnumeration<CanvasScaler::ScaleMode,
+                        static_cast<int>(CanvasScaler::ScaleMode::ConstantPhysicalSize) + 1,
+                        kScaleModeNames> {
+    static constexpr const char* kPath = "Engine.UI.CanvasScaler.ScaleMode";
+};
+
+template <>
+struct Enumeration<CanvasScaler::ScreenMatchMode>
+    : ListedEnumeration<CanvasScaler::ScreenMatchMode,
+                        static_cast<int>(CanvasScaler::ScreenMatchMode::Shrink) + 1,
+                        kScreenMatchModeNames> {
+    static constexpr const char* kPath = "Engine.UI.CanvasScaler.ScreenMatchMode";
+};
+
+template <>
+struct Enumeration<FontStyle>
+    : ListedEnumeration<FontStyle, static_cast<int>(FontStyle::BoldAndItalic) + 1,
+                        kFontStyleNames> {
+    static constexpr const char* kPath = "Engine.FontStyle";
+};
+
+template <>
+struct Enumeration<TextAnchor>
+    : ListedEnumeration<TextAnchor, static_cast<int>(TextAnchor::LowerRight) + 1,
+                        kTextAnchorNames> {
+    static constexpr const char* kPath = "Engine.TextAnchor";
+};
+
+namespace {
+
+// After the class tables: some of these live in one.
+void registerUiEnumerations(ClassRegistry& registry) {
+    registerEnumeration<RectAxis>(registry);
+    registerEnumeration<CanvasRenderMode>(registry);
+    registerEnumeration<CanvasScaler::ScaleMode>(registry);
+    registerEnumeration<CanvasScaler::ScreenMatchMode>(registry);
+    registerEnumeration<FontStyle>(registry);
+    registerEnumeration<TextAnchor>(registry);
+}
 
 // ---- exposing classes registered earlier ------------------------------------
 
@@ -170,10 +249,8 @@ void registerRects(ClassRegistry& registry) {
     vec2Variable(rect, "anchoredPosition", &RectTransform::anchoredPosition,
                  &RectTransform::setAnchoredPosition);
     rect.readOnly("rect", [](RectTransform& r) { return r.rect(); })
-        .method("SetSizeWithCurrentAnchors", [](RectTransform& r, int axis, float size) {
-            if (axis != 0 && axis != 1)
-                throw LuaError("axis must be 0 (horizontal) or 1 (vertical)");
-            r.setSizeWithCurrentAnchors(axis, size);
+        .method("SetSizeWithCurrentAnchors", [](RectTransform& r, RectAxis axis, float size) {
+            r.setSizeWithCurrentAnchors(static_cast<int>(axis), size);
         });
     LibraryBinder(registry, "Engine.RectTransformUtility")
         .function("ScreenPointToLocalPointInRectangle",
@@ -184,13 +261,7 @@ void registerRects(ClassRegistry& registry) {
 
     ClassBinder<Canvas>(registry, "Engine.Canvas")
         .base<Component>()
-        .variable(
-            "renderMode", [](Canvas& c) { return static_cast<int>(c.renderMode); },
-            [](Canvas& c, int mode) {
-                if (mode < 0 || mode > 2)
-                    throw LuaError("renderMode must be 0, 1 or 2");
-                c.renderMode = static_cast<CanvasRenderMode>(mode);
-            })
+        .variable<&Canvas::renderMode>("renderMode")
         .variable<&Canvas::sortingOrder>("sortingOrder")
         .variable<&Canvas::planeDistance>("planeDistance")
         .variable(
@@ -204,20 +275,8 @@ void registerRects(ClassRegistry& registry) {
 
     ClassBinder<CanvasScaler>(registry, "Engine.UI.CanvasScaler")
         .base<Component>()
-        .variable(
-            "uiScaleMode", [](CanvasScaler& s) { return static_cast<int>(s.uiScaleMode); },
-            [](CanvasScaler& s, int mode) {
-                if (mode < 0 || mode > 2)
-                    throw LuaError("uiScaleMode must be 0, 1 or 2");
-                s.uiScaleMode = static_cast<CanvasScaler::ScaleMode>(mode);
-            })
-        .variable(
-            "screenMatchMode", [](CanvasScaler& s) { return static_cast<int>(s.screenMatchMode); },
-            [](CanvasScaler& s, int mode) {
-                if (mode < 0 || mode > 2)
-                    throw LuaError("screenMatchMode must be 0, 1 or 2");
-                s.screenMatchMode = static_cast<CanvasScaler::ScreenMatchMode>(mode);
-            })
+        .variable<&CanvasScaler::uiScaleMode>("uiScaleMode")
+        .variable<&CanvasScaler::screenMatchMode>("screenMatchMode")
         .variable<&CanvasScaler::referenceResolution>("referenceResolution")
         .variable<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight")
         .variable<&CanvasScaler::scaleFactor>("scaleFactor");
@@ -235,19 +294,11 @@ void registerGraphics(ClassRegistry& registry) {
             "fontSize", [](Text& t) { return t.fontSize(); },
             [](Text& t, int size) { t.setFontSize(size); })
         .variable(
-            "fontStyle", [](Text& t) { return static_cast<int>(t.fontStyle()); },
-            [](Text& t, int style) {
-                if (style < 0 || style > 3)
-                    throw LuaError("fontStyle must be 0 to 3");
-                t.setFontStyle(static_cast<FontStyle>(style));
-            })
+            "fontStyle", [](Text& t) { return t.fontStyle(); },
+            [](Text& t, FontStyle style) { t.setFontStyle(style); })
         .variable(
-            "alignment", [](Text& t) { return static_cast<int>(t.alignment()); },
-            [](Text& t, int anchor) {
-                if (anchor < 0 || anchor > 8)
-                    throw LuaError("alignment must be 0 to 8");
-                t.setAlignment(static_cast<TextAnchor>(anchor));
-            })
+            "alignment", [](Text& t) { return t.alignment(); },
+            [](Text& t, TextAnchor anchor) { t.setAlignment(anchor); })
         .variable(
             "lineSpacing", [](Text& t) { return t.lineSpacing(); },
             [](Text& t, float s) { t.setLineSpacing(s); })
@@ -408,6 +459,7 @@ void registerEngineUi(ClassRegistry& registry) {
     registerGraphics(registry);
     registerMeshEffects(registry);
     registerControls(registry);
+    registerUiEnumerations(registry);
 }
 
 }  // namespace keel::platform

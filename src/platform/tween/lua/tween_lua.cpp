@@ -1,5 +1,6 @@
 #include "platform/tween/lua/tween_lua.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,30 +72,27 @@ using namespace tween_lua;
 // ---- enumerations ---------------------------------------------------------------
 
 enum class RotateMode { Fast, FastBeyond360, WorldAxisAdd, LocalAxisAdd };
+constexpr std::array kRotateModeNames{"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"};
+
+}  // namespace
+
+template <>
+struct Enumeration<RotateMode>
+    : ListedEnumeration<RotateMode, static_cast<int>(RotateMode::LocalAxisAdd) + 1,
+                        kRotateModeNames> {
+    static constexpr const char* kPath = "Tween.RotateMode";
+};
+
+namespace {
 
 void registerEnums(ClassRegistry& registry) {
-    std::vector<std::pair<Ease, const char*>> eases;
-    for (int i = 0; i < kEaseCount; ++i)
-        eases.emplace_back(static_cast<Ease>(i), easeName(static_cast<Ease>(i)));
-    registerEnum(registry, "Tween.Ease", eases);
-    registerEnum<LoopType>(registry, "Tween.LoopType",
-                           {{LoopType::Restart, "Restart"},
-                            {LoopType::Yoyo, "Yoyo"},
-                            {LoopType::Incremental, "Incremental"}});
-    registerEnum<PathType>(registry, "Tween.PathType",
-                           {{PathType::Linear, "Linear"}, {PathType::CatmullRom, "CatmullRom"}});
-    registerEnum<PathMode>(registry, "Tween.PathMode",
-                           {{PathMode::Ignore, "Ignore"},
-                            {PathMode::Full3D, "Full3D"},
-                            {PathMode::TopDown2D, "TopDown2D"},
-                            {PathMode::Sidescroller2D, "Sidescroller2D"}});
+    registerEnumeration<Ease>(registry);
+    registerEnumeration<LoopType>(registry);
+    registerEnumeration<PathType>(registry);
+    registerEnumeration<PathMode>(registry);
     // The tween engine has no rotation tweens, so nothing takes these yet;
     // scripts can name and pass them.
-    registerEnum<RotateMode>(registry, "Tween.RotateMode",
-                             {{RotateMode::Fast, "Fast"},
-                              {RotateMode::FastBeyond360, "FastBeyond360"},
-                              {RotateMode::WorldAxisAdd, "WorldAxisAdd"},
-                              {RotateMode::LocalAxisAdd, "LocalAxisAdd"}});
+    registerEnumeration<RotateMode>(registry);
 }
 
 // ---- the conversions ------------------------------------------------------------------

@@ -68,17 +68,16 @@ void registerEngineClass(ClassRegistry& registry, const std::shared_ptr<VmTweens
                                      PathMode::Full3D, 10);
                 },
                 [made](ScriptTransform& t, const std::vector<Vec3>& points, double duration,
-                       const PathTypeValue& type) {
-                    return localPath(*made, t, points, duration, type.value, PathMode::Full3D, 10);
+                       PathType type) {
+                    return localPath(*made, t, points, duration, type, PathMode::Full3D, 10);
                 },
                 [made](ScriptTransform& t, const std::vector<Vec3>& points, double duration,
-                       const PathTypeValue& type, const PathModeValue& mode) {
-                    return localPath(*made, t, points, duration, type.value, mode.value, 10);
+                       PathType type, PathMode mode) {
+                    return localPath(*made, t, points, duration, type, mode, 10);
                 },
                 [made](ScriptTransform& t, const std::vector<Vec3>& points, double duration,
-                       const PathTypeValue& type, const PathModeValue& mode, int resolution) {
-                    return localPath(*made, t, points, duration, type.value, mode.value,
-                                     resolution);
+                       PathType type, PathMode mode, int resolution) {
+                    return localPath(*made, t, points, duration, type, mode, resolution);
                 }))
         .staticFunction(
             "Sequence",

@@ -3,6 +3,7 @@
 // The parts of the scripts' tween module, shared by its registration files.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -71,14 +72,45 @@ struct LuaValue<LuaFunctionArg<Tag>> {
     static Stored& pass(Stored& value) { return value; }
 };
 
+// ---- enumerations ------------------------------------------------------------------
+
+template <>
+struct Enumeration<Ease> {
+    static constexpr const char* kPath = "Tween.Ease";
+    static constexpr int kCount = kEaseCount;
+    static const char* name(Ease ease) { return easeName(ease); }
+};
+
+namespace tween_lua {
+inline constexpr std::array kLoopTypeNames{"Restart", "Yoyo", "Incremental"};
+inline constexpr std::array kPathTypeNames{"Linear", "CatmullRom"};
+inline constexpr std::array kPathModeNames{"Ignore", "Full3D", "TopDown2D", "Sidescroller2D"};
+}  // namespace tween_lua
+
+template <>
+struct Enumeration<LoopType>
+    : ListedEnumeration<LoopType, static_cast<int>(LoopType::Incremental) + 1,
+                        tween_lua::kLoopTypeNames> {
+    static constexpr const char* kPath = "Tween.LoopType";
+};
+
+template <>
+struct Enumeration<PathType>
+    : ListedEnumeration<PathType, static_cast<int>(PathType::CatmullRom) + 1,
+                        tween_lua::kPathTypeNames> {
+    static constexpr const char* kPath = "Tween.PathType";
+};
+
+template <>
+struct Enumeration<PathMode>
+    : ListedEnumeration<PathMode, static_cast<int>(PathMode::Sidescroller2D) + 1,
+                        tween_lua::kPathModeNames> {
+    static constexpr const char* kPath = "Tween.PathMode";
+};
+
 namespace tween_lua {
 
 using Kind = CallSite::Kind;
-
-using EaseValue = EnumValue<Ease>;
-using LoopTypeValue = EnumValue<LoopType>;
-using PathTypeValue = EnumValue<PathType>;
-using PathModeValue = EnumValue<PathMode>;
 
 // ---- the tweens a VM made ---------------------------------------------------------
 

@@ -12,17 +12,16 @@ void registerTweenClass(ClassRegistry& registry) {
     ClassBinder<LuaTween>(registry, "Tween.Tween")
         .toText([](LuaTween& t) { return std::string(t.tween.alive() ? "Tween" : "Tween (dead)"); })
         .method("SetEase", overloads(
-                               [](LuaTween& t, const EaseValue& ease) -> Self {
-                                   t.tween.setEase(ease.value);
+                               [](LuaTween& t, Ease ease) -> Self {
+                                   t.tween.setEase(ease);
                                    return t.self();
                                },
-                               [](LuaTween& t, const EaseValue& ease, double overshoot) -> Self {
-                                   t.tween.setEase(ease.value, overshoot);
+                               [](LuaTween& t, Ease ease, double overshoot) -> Self {
+                                   t.tween.setEase(ease, overshoot);
                                    return t.self();
                                },
-                               [](LuaTween& t, const EaseValue& ease, double amplitude,
-                                  double period) -> Self {
-                                   t.tween.setEase(ease.value, amplitude, period);
+                               [](LuaTween& t, Ease ease, double amplitude, double period) -> Self {
+                                   t.tween.setEase(ease, amplitude, period);
                                    return t.self();
                                }))
         .method("SetDelay",
@@ -35,8 +34,8 @@ void registerTweenClass(ClassRegistry& registry) {
                                     t.tween.setLoops(loops);
                                     return t.self();
                                 },
-                                [](LuaTween& t, int loops, const LoopTypeValue& type) -> Self {
-                                    t.tween.setLoops(loops, type.value);
+                                [](LuaTween& t, int loops, LoopType type) -> Self {
+                                    t.tween.setLoops(loops, type);
                                     return t.self();
                                 }))
         .method("SetTarget",
