@@ -25,7 +25,7 @@ bool writeOutput(const std::string& out, const std::vector<std::uint8_t>& bytes,
 // keel-pack envelope encode|decode IN OUT
 int runEnvelope(Args args) {
     if (args.size() != 3)
-        return kExitUsage;
+        return kWrongArguments;
     const std::string_view mode = args[0];
     const std::string in(args[1]);
     const std::string out(args[2]);
@@ -36,6 +36,7 @@ int runEnvelope(Args args) {
     } else if (mode == "decode") {
         bytes = decodeEnvelopeOf(in, &error);
     } else {
+        std::cerr << "keel-pack: envelope: unknown mode '" << mode << "' (encode or decode)\n";
         return kExitUsage;
     }
     if (bytes && writeOutput(out, *bytes, &error))
