@@ -23,9 +23,11 @@ struct CommandResult {
     std::string output;  // stdout and stderr
 };
 
-inline CommandResult run(const std::string& command) {
+// Runs a shell command; output is its stdout and stderr, or only its stdout
+// with stderrToo false.
+inline CommandResult run(const std::string& command, bool stderrToo = true) {
     CommandResult result;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = ::popen((command + (stderrToo ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (!pipe)
         return result;
     std::array<char, 4096> buffer{};
