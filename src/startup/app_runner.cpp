@@ -54,24 +54,6 @@ int exitStatus(int code) {
     return 1;
 }
 
-// Counts the engine log's error lines while it lives.
-class ErrorLineCounter : public platform::LogSink {
-public:
-    ErrorLineCounter() { platform::Log::engine().addSink(this); }
-    ~ErrorLineCounter() override { platform::Log::engine().removeSink(this); }
-    ErrorLineCounter(const ErrorLineCounter&) = delete;
-    ErrorLineCounter& operator=(const ErrorLineCounter&) = delete;
-
-    void write(const platform::LogLine& line) override {
-        if (line.level == platform::LogLevel::Error)
-            ++count_;
-    }
-    std::uint64_t count() const { return count_; }
-
-private:
-    std::uint64_t count_ = 0;
-};
-
 bool scriptStartFailed() {
     GameMgr* game = GameMgr::Active.get();
     LuaStart* host = game ? game->luaHost() : nullptr;
@@ -148,6 +130,24 @@ bool AppRunner::loadBuildScenes() {
     return true;
 }
 
+// Counts the engine log's error lines while it lives.
+class AppRunner::ErrorLineCounter : public platform::LogSink {
+public:
+    ErrorLineCounter() { platform::Log::engine().addSink(this); }
+    ~ErrorLineCounter() override { platform::Log::engine().removeSink(this); }
+    ErrorLineCounter(const ErrorLineCounter&) = delete;
+    ErrorLineCounter& operator=(const ErrorLineCounter&) = delete;
+
+    void write(const platform::LogLine& line) override {
+        if (line.level == platform::LogLevel::Error)
+            ++count_;
+    }
+    std::uint64_t count() const { return count_; }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
 int AppRunner::run() {
     if (!prepareFolders() || !loadBuildScenes())
         return exit_code::kCannotBoot;
@@ -156,10 +156,11 @@ int AppRunner::run() {
     platform::World world;
     if (options_.prepareWorld)
         options_.prepareWorld(world);
+    ErrorLineCounter errors;  // the first scene's errors count as frame 0's
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
         return exit_code::kCannotBoot;
     }
-    const int stopCode = frameLoop(world);
+    const int stopCode = frameLoop(world, errors);
     world.sendApplicationQuit();
     platform::DownloadCache::shared().flush();
     platform::Preferences::shared().save();
@@ -168,8 +169,7 @@ int AppRunner::run() {
 
 // The frames, until the limit, a stop request or the scripts' quit; the exit
 // code of a run that the scripts did not quit.
-int AppRunner::frameLoop(platform::World& world) {
-    ErrorLineCounter errors;
+int AppRunner::frameLoop(platform::World& world, const ErrorLineCounter& errors) {
     bool scriptFailed = false;
     FramePacer pacer(options_.fps);
     UpdateRunReport updateReport;

@@ -53,9 +53,11 @@ public:
     void setAfterFrame(std::function<void()> fn) { afterFrame_ = std::move(fn); }
 
 private:
+    class ErrorLineCounter;
+
     bool prepareFolders();
     bool loadBuildScenes();
-    int frameLoop(platform::World& world);
+    int frameLoop(platform::World& world, const ErrorLineCounter& errors);
 
     AppOptions options_;
     std::function<void()> afterFrame_;

@@ -114,6 +114,30 @@ TEST(PlayerCommandLineTest, OptionsAndExitCodes) {
     }
 }
 
+// An error line while the first scene loads belongs to frame 0: with
+// --fail-on-error the run ends before the scripts start.
+TEST(PlayerFailOnErrorTest, CountsTheFirstScenesErrorsAsFrameZeros) {
+    PackedGame game;
+    game.source("GameConfig.json", kGameConfig);
+    game.source("scenes/first.json", R"({"name":"first","objects":[{"name":"Launch",
+        "components":[{"type":"Launch"},{"type":"NoSuchComponent"}]}]})");
+    game.source("lua/main.lua", "function Main() print('main ran') end");
+    ASSERT_EQ(game.pack().exitCode, 0);
+    struct Row {
+        const char* options;
+        int exitCode;
+        bool mainRuns;
+    } const rows[] = {{"", 0, true}, {" --fail-on-error", 3, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options);
+        const CommandResult played = game.play(fastFrames(60) + row.options);
+        EXPECT_EQ(played.exitCode, row.exitCode) << played.output;
+        EXPECT_NE(played.output.find("E [0] "), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("main ran") != std::string::npos, row.mainRuns)
+            << played.output;
+    }
+}
+
 // The edit-run loop: a content source is built into the data folder and run
 // by one command, and an edit shows in the next run.
 TEST(PlayerContentSourceTest, IsBuiltIntoTheDataFolderAndRunAgainAfterAnEdit) {
