@@ -63,12 +63,7 @@ TEST(PackCommandLineTest, CommandsOptionsAndExitCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(game.file("out"));
-        std::string arguments = c.arguments;
-        for (const char* folder : {"src", "bad", "out"}) {
-            const std::string word = std::string("{") + folder + "}";
-            for (std::size_t at; (at = arguments.find(word)) != std::string::npos;)
-                arguments.replace(at, word.size(), quoted(game.file(folder)));
-        }
+        const std::string arguments = game.withFolders(c.arguments, {"src", "bad", "out"});
         const CommandResult result = run(kPack + " " + arguments, !c.stdoutOnly);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE(std::regex_match(result.output, std::regex(c.output))) << result.output;

@@ -22,8 +22,8 @@ end
 )";
 
 // keel-player's command line and exit codes, on the real executable. Each
-// case packs its own main.lua, then runs the player with the options, where
-// {content} stands for the packed folder.
+// case with a main.lua packs it, then runs the player with the options, where
+// {content} and {data} stand for the packed and the persistent folder.
 TEST(PlayerCommandLineTest, OptionsAndExitCodes) {
     struct Case {
         const char* name;
@@ -93,12 +93,7 @@ TEST(PlayerCommandLineTest, OptionsAndExitCodes) {
             game.source("lua/main.lua", c.mainLua);
             ASSERT_EQ(game.pack().exitCode, 0);
         }
-        std::string options = c.options;
-        for (const auto& [word, folder] :
-             {std::pair{"{content}", game.content()}, std::pair{"{data}", game.file("data")}}) {
-            for (std::size_t at; (at = options.find(word)) != std::string::npos;)
-                options.replace(at, std::string(word).size(), quoted(folder));
-        }
+        const std::string options = game.withFolders(c.options, {"content", "data"});
         const CommandResult result =
             run(kPlayer + " " + options +
                     (c.mainLua && options.find("--fps") == std::string::npos ? " --fps 1000" : ""),

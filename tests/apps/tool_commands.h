@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "support/temp_folder.h"
@@ -66,6 +67,16 @@ public:
     const std::string& content() const { return content_; }
     // Packs into and plays the folder `name` of the temp folder from now on.
     void useContentFolder(const std::string& name) { content_ = temp_.file(name); }
+
+    // text with each "{name}" of names replaced by the quoted path of file(name).
+    std::string withFolders(std::string text, std::initializer_list<const char*> names) const {
+        for (const char* name : names) {
+            const std::string word = std::string("{") + name + "}";
+            for (std::size_t at; (at = text.find(word)) != std::string::npos;)
+                text.replace(at, word.size(), quoted(file(name)));
+        }
+        return text;
+    }
 
     // Writes a file of the content source: source("lua/main.lua", "...").
     void source(const std::string& path, const std::string& text) const {
