@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "pack/pack_result.h"
 #include "platform/fs/files.h"
 #include "storage/envelope_file.h"
 
@@ -36,7 +37,8 @@ int runEnvelope(Args args) {
     } else if (mode == "decode") {
         bytes = decodeEnvelopeOf(in, &error);
     } else {
-        std::cerr << "keel-pack: envelope: unknown mode '" << mode << "' (encode or decode)\n";
+        std::cerr << "keel-pack: envelope: unknown mode " << quotedName(mode)
+                  << " (encode or decode)\n";
         return kExitUsage;
     }
     if (bytes && writeOutput(out, *bytes, &error))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "pack/pack_result.h"
 #include "storage/res_mgr.h"
 
 namespace keel::pack {
@@ -57,7 +58,7 @@ int applyKeySettings(Args& args) {
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         if (!isKeyOption(name)) {
-            reportError("unknown option '" + std::string(name) + "'");
+            reportError("unknown option " + quotedName(name));
             return kExitUsage;
         }
         if (!given.insert(name).second) {

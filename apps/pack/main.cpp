@@ -50,7 +50,7 @@ int dispatch(Args args) {
         return refuse("no command (keel-pack --help lists them)");
     const Command* command = findCommand(args[0]);
     if (!command)
-        return refuse("unknown command '" + std::string(args[0]) + "'");
+        return refuse("unknown command " + quotedName(args[0]));
     const Args commandArgs = args.subspan(1);
     for (std::string_view arg : commandArgs) {
         if (isHelp(arg)) {
@@ -58,8 +58,8 @@ int dispatch(Args args) {
             return 0;
         }
         if (arg.starts_with("--"))
-            return refuse(std::string(command->name) + ": unknown option '" +
-                          std::string(arg.substr(0, arg.find('='))) + "'");
+            return refuse(std::string(command->name) + ": unknown option " +
+                          quotedName(arg.substr(0, arg.find('='))));
     }
     const int code = command->run(commandArgs);
     if (code == kWrongArguments)

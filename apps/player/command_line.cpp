@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <set>
 
+#include "platform/log/log_value.h"
+
 namespace keel::player {
 namespace {
 
@@ -20,8 +22,9 @@ struct Option {
     Apply apply;
 };
 
+// An argument as the error line shows it: printable, short, in quotes.
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    return "'" + platform::logValue(text) + "'";
 }
 
 bool parseWholeNumber(std::string_view text, std::uint64_t& out) {

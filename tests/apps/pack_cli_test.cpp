@@ -38,6 +38,8 @@ TEST(PackCommandLineTest, CommandsOptionsAndExitCodes) {
          true},
         {"no command", "", 2, "keel-pack: no command \\(keel-pack --help lists them\\)\n", false},
         {"misspelt command", "biuld {src} {out}", 2, "keel-pack: unknown command 'biuld'\n", false},
+        {"command of many lines", "\"$(printf 'bu\\nild')\" {src} {out}", 2,
+         "keel-pack: unknown command 'bu\\\\x0aild'\n", false},
         {"unknown option", "--frobnicate build {src} {out}", 2,
          "keel-pack: unknown option '--frobnicate'\n", false},
         {"unknown option after the command", "build --fast=yes {src} {out}", 2,

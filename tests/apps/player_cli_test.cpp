@@ -41,6 +41,8 @@ TEST(PlayerCommandLineTest, OptionsAndExitCodes) {
          "  --fail-on-error ", "", true},
         {"misspelt option", nullptr, "--contnet x", 2, "keel-player: unknown option '--contnet'\n",
          "", false},
+        {"option of many lines", nullptr, "\"$(printf -- '--a\\nb')\"", 2,
+         "keel-player: unknown option '--a\\x0ab'\n", "", false},
         {"misspelt option with a value", nullptr, content + " --fsp=30", 2,
          "keel-player: unknown option '--fsp'\n", "", false},
         {"fps out of range", nullptr, content + " --fps 2000", 2,
