@@ -55,13 +55,25 @@ void writeFile(const fs::path& path, const std::string& bytes) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
+// A script of `size` bytes that compiles, as keel-pack requires: the filler
+// in a long comment, with no ']' that could end it early.
+std::string scriptOf(Filler& filler, std::size_t size) {
+    const std::string open = "--[==[", close = "]==]";
+    std::string body = filler.next(size - open.size() - close.size());
+    for (char& c : body) {
+        if (c == ']')
+            c = '[';
+    }
+    return open + body + close;
+}
+
 void makeSource(const fs::path& source) {
     Filler filler;
     for (int i = 0; i < kScripts; ++i) {
         const char* folder = i % 2 == 0 ? "x_logic" : "game";
         writeFile(source / "lua" / folder / ("part" + std::to_string(i % 20)) /
                       ("script" + std::to_string(i) + ".lua"),
-                  filler.next(kScriptBytes));
+                  scriptOf(filler, kScriptBytes));
     }
     for (int b = 0; b < kBundles; ++b) {
         const fs::path bundle = source / "bundles" / ("bundle" + std::to_string(b));

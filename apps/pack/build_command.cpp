@@ -12,10 +12,13 @@ namespace {
 // keel-pack build SRC OUT
 int runBuild(Args args) {
     if (args.size() != 2)
-        return kExitUsage;
+        return kWrongArguments;
     const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
     const PackResult result = buildContent(std::string(args[0]), std::string(args[1]), options);
-    if (!result.ok())
+    if (result.ok())
+        std::cout << "keel-pack: built " << quotedName(args[1]) << ": " << result.summary().line()
+                  << "\n";
+    else
         std::cerr << "keel-pack: build: " << result.error() << "\n";
     return result.exitCode();
 }

@@ -7,9 +7,12 @@ namespace keel::pack {
 
 using Args = std::span<const std::string_view>;
 
-// Exit code of a command called with arguments it does not take; the dispatcher
-// then prints the usage text.
+// Exit code of a refused command line (an unknown command, option or value),
+// after one line that names what is refused.
 inline constexpr int kExitUsage = 2;
+// What a command returns when called with a number of arguments it does not
+// take; the dispatcher prints the command's usage line and exits kExitUsage.
+inline constexpr int kWrongArguments = -1;
 
 // One subcommand: "keel-pack NAME ARGS...". run receives the arguments after NAME
 // and returns the process exit code. Each command lives in its own file and is

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "pack/pack_result.h"
 #include "platform/fs/files.h"
 #include "storage/envelope_file.h"
 
@@ -25,7 +26,7 @@ bool writeOutput(const std::string& out, const std::vector<std::uint8_t>& bytes,
 // keel-pack envelope encode|decode IN OUT
 int runEnvelope(Args args) {
     if (args.size() != 3)
-        return kExitUsage;
+        return kWrongArguments;
     const std::string_view mode = args[0];
     const std::string in(args[1]);
     const std::string out(args[2]);
@@ -36,6 +37,8 @@ int runEnvelope(Args args) {
     } else if (mode == "decode") {
         bytes = decodeEnvelopeOf(in, &error);
     } else {
+        std::cerr << "keel-pack: envelope: unknown mode " << quotedName(mode)
+                  << " (encode or decode)\n";
         return kExitUsage;
     }
     if (bytes && writeOutput(out, *bytes, &error))

@@ -10,7 +10,7 @@ namespace {
 // keel-pack inspect FILE
 int runInspect(Args args) {
     if (args.size() != 1)
-        return kExitUsage;
+        return kWrongArguments;
     const PackResult result = inspectFile(std::string(args[0]), std::cout);
     if (!result.ok())
         std::cerr << "keel-pack: inspect: " << result.error() << "\n";

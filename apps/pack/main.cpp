@@ -1,6 +1,7 @@
 #include <array>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,20 +30,40 @@ const Command* findCommand(std::string_view name) {
     return nullptr;
 }
 
+int refuse(const std::string& line) {
+    std::cerr << "keel-pack: " << line << "\n";
+    return kExitUsage;
+}
+
+bool isHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
+
 int dispatch(Args args) {
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    if (!args.empty() && isHelp(args[0])) {
         printUsage(std::cout);
         return 0;
     }
-    if (const int code = applyKeySettings(args); code != 0) {
-        if (code == kExitUsage)
-            printUsage(std::cerr);
+    if (const int code = applyKeySettings(args); code != 0)
         return code;
+    if (args.empty())
+        return refuse("no command (keel-pack --help lists them)");
+    const Command* command = findCommand(args[0]);
+    if (!command)
+        return refuse("unknown command " + quotedName(args[0]));
+    const Args commandArgs = args.subspan(1);
+    for (std::string_view arg : commandArgs) {
+        if (isHelp(arg)) {
+            std::cout << "usage: keel-pack " << kKeyOptionsUsage << " " << command->usage << "\n";
+            return 0;
+        }
+        if (arg.starts_with("--"))
+            return refuse(std::string(command->name) + ": unknown option " +
+                          quotedName(arg.substr(0, arg.find('='))));
     }
-    const Command* command = args.empty() ? nullptr : findCommand(args[0]);
-    const int code = command ? command->run(args.subspan(1)) : kExitUsage;
-    if (code == kExitUsage)
-        printUsage(std::cerr);
+    const int code = command->run(commandArgs);
+    if (code == kWrongArguments)
+        return refuse("usage: keel-pack " + std::string(command->usage));
     return code;
 }
 

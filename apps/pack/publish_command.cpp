@@ -12,10 +12,13 @@ namespace {
 // keel-pack publish SRC OUT
 int runPublish(Args args) {
     if (args.size() != 2)
-        return kExitUsage;
+        return kWrongArguments;
     const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
     const PackResult result = publishContent(std::string(args[0]), std::string(args[1]), options);
-    if (!result.ok())
+    if (result.ok())
+        std::cout << "keel-pack: published " << quotedName(args[1]) << ": "
+                  << result.summary().line() << "\n";
+    else
         std::cerr << "keel-pack: publish: " << result.error() << "\n";
     return result.exitCode();
 }

@@ -1,12 +1,15 @@
-// keel-player: runs a packaged game.
-//   keel-player --content DIR [--data DIR] [--frames N] [--fps N] [--java-profile FILE]
-//               [--screen WxH] [--input FILE]
+// keel-player: runs a packaged game, or builds a content source and runs it.
+// keel-player --help lists the options.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "command_line.h"
+#include "content_folder.h"
 #include "net/net_crypto.h"
 #include "platform/java/java_environment.h"
 #include "platform/log/log.h"
@@ -17,12 +20,6 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: keel-player --content DIR [--data DIR] [--frames N] [--fps N] "
-                 "[--java-profile FILE] [--screen WxH] [--input FILE]\n");
-}
-
 std::string defaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/keel";
@@ -31,81 +28,68 @@ std::string defaultDataFolder() {
     return ".keel-data";
 }
 
-bool parseCount(const char* text, long long min, long long& out) {
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0' || value < min)
-        return false;
-    out = value;
-    return true;
-}
-
 void onSignal(int) {
     keel::AppRunner::requestStop();
+}
+
+// The engine log on stderr while it lives.
+class StderrLog {
+public:
+    StderrLog() { keel::platform::Log::engine().addSink(&sink_); }
+    ~StderrLog() { keel::platform::Log::engine().removeSink(&sink_); }
+    StderrLog(const StderrLog&) = delete;
+    StderrLog& operator=(const StderrLog&) = delete;
+
+private:
+    keel::platform::StderrLogSink sink_;
+};
+
+int play(keel::player::PlayerOptions options) {
+    namespace exit_code = keel::exit_code;
+    std::string profileError;
+    std::optional<keel::player::JavaProfile> profile =
+        keel::player::loadJavaProfile(options.javaProfile, &profileError);
+    if (!profile) {
+        std::fprintf(stderr, "keel-player: %s\n", profileError.c_str());
+        return exit_code::kUsage;
+    }
+    if (!keel::player::applyUiOptions(options.screen, options.inputFile, options.app))
+        return exit_code::kUsage;
+    std::string keyError;
+    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError) ||
+        !keel::NetCrypto::ApplyKeySettings(keel::NetCrypto::ProcessEnvironment, &keyError)) {
+        std::fprintf(stderr, "keel-player: %s\n", keyError.c_str());
+        return exit_code::kCannotBoot;
+    }
+    StderrLog log;
+    std::optional<std::string> packaged =
+        keel::player::packagedFolderFor(options.app.contentFolder, options.app.dataFolder);
+    if (!packaged)
+        return exit_code::kCannotBoot;
+    options.app.contentFolder = *packaged;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    keel::platform::JavaEnvironment java;
+    keel::player::DesktopJava desktopJava(java, std::move(*profile));
+    keel::AppRunner runner(std::move(options.app));
+    runner.setAfterFrame([&desktopJava] { desktopJava.afterFrame(); });
+    return runner.run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    keel::AppOptions options;
-    options.dataFolder = defaultDataFolder();
-    std::string javaProfile;
-    std::string screen, inputFile;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (i + 1 >= argc) {
-            usage();
-            return 2;
-        }
-        const char* value = argv[++i];
-        long long number = 0;
-        if (arg == "--content") {
-            options.contentFolder = value;
-        } else if (arg == "--data") {
-            options.dataFolder = value;
-        } else if (arg == "--frames" && parseCount(value, 0, number)) {
-            options.maxFrames = static_cast<std::uint64_t>(number);
-        } else if (arg == "--fps" && parseCount(value, 1, number) && number <= 1000) {
-            options.fps = static_cast<int>(number);
-        } else if (arg == "--java-profile") {
-            javaProfile = value;
-        } else if (arg == "--screen") {
-            screen = value;
-        } else if (arg == "--input") {
-            inputFile = value;
-        } else {
-            usage();
-            return 2;
-        }
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    keel::player::CommandLine line = keel::player::parseCommandLine(args, defaultDataFolder());
+    switch (line.action) {
+        case keel::player::CommandLine::Action::Help:
+            std::fputs(keel::player::usageText().c_str(), stdout);
+            return keel::exit_code::kStopped;
+        case keel::player::CommandLine::Action::Refuse:
+            std::fprintf(stderr, "keel-player: %s\n", line.error.c_str());
+            return keel::exit_code::kUsage;
+        case keel::player::CommandLine::Action::Run:
+            break;
     }
-    if (options.contentFolder.empty()) {
-        usage();
-        return 2;
-    }
-    std::string profileError;
-    std::optional<keel::player::JavaProfile> profile =
-        keel::player::loadJavaProfile(javaProfile, &profileError);
-    if (!profile) {
-        std::fprintf(stderr, "keel-player: %s\n", profileError.c_str());
-        return 2;
-    }
-    if (!keel::player::applyUiOptions(screen, inputFile, options))
-        return 2;
-    std::string keyError;
-    if (!keel::ResMgr::ApplyKeySettings(keel::ResMgr::ProcessEnvironment, &keyError) ||
-        !keel::NetCrypto::ApplyKeySettings(keel::NetCrypto::ProcessEnvironment, &keyError)) {
-        std::fprintf(stderr, "keel-player: %s\n", keyError.c_str());
-        return 1;
-    }
-    keel::platform::StderrLogSink sink;
-    keel::platform::Log::engine().addSink(&sink);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    keel::platform::JavaEnvironment java;
-    keel::player::DesktopJava desktopJava(java, std::move(*profile));
-    keel::AppRunner runner(options);
-    runner.setAfterFrame([&desktopJava] { desktopJava.afterFrame(); });
-    int code = runner.run();
-    keel::platform::Log::engine().removeSink(&sink);
-    return code;
+    return play(std::move(line.options));
 }

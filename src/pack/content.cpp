@@ -10,6 +10,7 @@
 #include "pack/default_content.h"
 #include "pack/pack_result.h"
 #include "pack/packaged_layout.h"
+#include "pack/script_check.h"
 #include "pack/source_bundles.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/log/log_value.h"
@@ -36,8 +37,9 @@ std::vector<BundleSpec> collectBundles(const SourceTree& tree, const ContentOpti
         throw PackFailure(platform::logValue(core->origin) +
                           ": the bundle name is taken by the script bundle (the lua folder)");
     }
-    bundles.push_back(
-        scriptBundle(tree.listFiles(kScriptFolder), options.preludeScripts, options.scriptKey));
+    const std::vector<SourceFile> scripts = tree.listFiles(kScriptFolder);
+    checkScriptsCompile(scripts);
+    bundles.push_back(scriptBundle(scripts, options.preludeScripts, options.scriptKey));
     if (named(kStartSceneBundle) == bundles.end())
         bundles.push_back(defaultStartSceneBundle());
     std::sort(bundles.begin(), bundles.end(),

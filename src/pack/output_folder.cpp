@@ -116,6 +116,7 @@ OutputFile::OutputFile(FileDescriptor fd, std::string shown)
 }
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
+    size_ += bytes.size();
     if (buffer_.size() + bytes.size() > kWriteBuffer)
         flush();
     if (bytes.size() >= kWriteBuffer) {
@@ -198,6 +199,8 @@ void OutputFolder::write(std::string_view name, const std::function<void(ByteSin
     OutputFile out(std::move(fd), std::string(name));
     produce(out);
     out.close();
+    files_.fetch_add(1);
+    bytes_.fetch_add(out.size());
 }
 
 void OutputFolder::write(std::string_view name, std::span<const std::uint8_t> bytes) {

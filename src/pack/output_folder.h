@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -18,6 +20,7 @@ public:
     void write(std::span<const std::uint8_t> bytes) override;
     // Writes what is buffered and closes the file. Throws PackFailure.
     void close();
+    std::uint64_t size() const { return size_; }
 
 private:
     void flush();
@@ -25,6 +28,7 @@ private:
     FileDescriptor fd_;
     std::string shown_;
     Bytes buffer_;
+    std::uint64_t size_ = 0;
 };
 
 // Makes a folder hold exactly the files written to this object, all at once.
@@ -55,11 +59,18 @@ public:
     // Throws PackFailure; the target is then as it was.
     void commit();
 
+    // What the finished writes gave, for the summary (writes may run on
+    // several threads at once).
+    std::uint64_t filesWritten() const { return files_.load(); }
+    std::uint64_t bytesWritten() const { return bytes_.load(); }
+
 private:
     std::filesystem::path target_;
     bool targetExists_ = false;
     std::filesystem::path scratch_;  // empty once committed
     FileDescriptor scratchLock_;     // the scratch folder, locked
+    std::atomic<std::uint64_t> files_{0};
+    std::atomic<std::uint64_t> bytes_{0};
 };
 
 }  // namespace keel::pack

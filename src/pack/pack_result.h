@@ -1,26 +1,42 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace keel::pack {
 
+// What a build or publish wrote.
+struct PackSummary {
+    std::size_t bundles = 0;  // the content's bundles, the manifest bundle not counted
+    std::uint64_t files = 0;  // every file of the output folder
+    std::uint64_t bytes = 0;  // their sizes added up
+    double seconds = 0;       // from reading the source to the committed output
+
+    // "5 bundles, 9 files, 10240 bytes in 0.04 s"
+    std::string line() const;
+};
+
 // The outcome of a pipeline operation: success, or one line saying what is
 // wrong.
 class PackResult {
 public:
-    static PackResult success() { return PackResult(); }
+    static PackResult success(PackSummary summary = {});
     static PackResult failure(std::string error);
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     // The process exit code of the command that ran the operation.
     int exitCode() const { return ok() ? 0 : 1; }
+    // What a successful build or publish wrote.
+    const PackSummary& summary() const { return summary_; }
 
 private:
     PackResult() = default;
     std::string error_;
+    PackSummary summary_;
 };
 
 // Thrown inside the pipeline where a source is found wrong; the public entry

@@ -1,6 +1,7 @@
 #include "pack/pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -48,14 +49,24 @@ PackResult run(Operation&& operation) {
 
 PackResult makeFolder(const std::string& source, const std::string& out,
                       const ContentOptions& options, FolderLayout layout) {
-    return run([&] {
+    const auto began = std::chrono::steady_clock::now();
+    PackSummary summary;
+    PackResult result = run([&] {
         requireSourceOutside(source, out);
         const Content content = readContent(source, options);
         OutputFolder folder(
             out, layout == FolderLayout::Published ? kManifestBundleName : ResMgr::verFile);
         writeContent(content, layout, folder);
         folder.commit();
+        summary.bundles = content.bundles.size();
+        summary.files = folder.filesWritten();
+        summary.bytes = folder.bytesWritten();
     });
+    if (!result.ok())
+        return result;
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return PackResult::success(summary);
 }
 
 }  // namespace

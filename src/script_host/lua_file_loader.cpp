@@ -18,6 +18,20 @@ std::string_view withoutLuaSuffix(std::string_view name) {
     return name;
 }
 
+// Lua source is text: it holds no control bytes besides white space.
+// Compiled chunks begin with ESC and are not text either.
+bool mayBeScript(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && bytes[0] == 0x1b)
+        return true;
+    for (std::uint8_t byte : bytes) {
+        const bool space =
+            byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+        if ((byte < 0x20 && !space) || byte == 0x7f)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 platform::Task LuaFileLoader::loadBundle() {
@@ -73,6 +87,12 @@ std::optional<platform::ScriptSource> LuaFileLoader::ReadFile(std::string_view r
         change(bytes);
     // Scripts stay in memory only as the VM's compiled chunks.
     platform::AssetStore::shared().destroy(asset);
+    // Scrambled scripts carry no check value: bytes that no script holds are
+    // the sign of another key, which Lua would report as a syntax error.
+    if (isScrambled(name) && !mayBeScript(bytes)) {
+        throw std::runtime_error("script " + std::string(name) +
+                                 " does not unscramble with this script key");
+    }
     return platform::ScriptSource{std::string(bytes.begin(), bytes.end()), assetName};
 }
 

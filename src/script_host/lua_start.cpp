@@ -34,6 +34,7 @@ platform::Task LuaStart::StartMain(bool bupdate) {
     if (!self)
         co_return;
     LuaDebugLog::write(std::string("StartMain : ") + (bupdate ? "True" : "False"));
+    startFailed_ = true;  // until Main has returned
     if (!Init())
         co_return;
     platform::LuaCallResult ran = luaState->runScript("main.lua");
@@ -49,7 +50,7 @@ platform::Task LuaStart::StartMain(bool bupdate) {
         platform::logError("main.lua defines no function Main");
         co_return;
     }
-    main.callOrLog(bupdate);
+    startFailed_ = !main.callOrLog(bupdate);
     main.release();
 }
 

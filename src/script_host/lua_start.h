@@ -43,6 +43,8 @@ public:
     void Destroy();
 
     platform::LuaVm* vm() const { return luaState.get(); }
+    // main.lua could not run, defined no Main, or Main raised (the VM stays).
+    bool startFailed() const { return startFailed_; }
     LuaLoop* loop() const { return loop_.get(); }
 
     static void setDebugLog(bool enabled);
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<platform::LuaVm> luaState;
     platform::Handle<LuaLoop> loop_;
     platform::LuaFunctionRef onluadestroy;
+    bool startFailed_ = false;
 };
 
 }  // namespace keel

@@ -21,6 +21,7 @@
 #include "platform/video/video_player.h"
 #include "rich_text/vesk_rich_text.h"
 #include "script_host/events/events_lua.h"
+#include "script_host/lua_start.h"
 #include "sound/sound_components.h"
 #include "sound/ui_sound_controls.h"
 #include "startup/frame_pacer.h"
@@ -51,6 +52,12 @@ int exitStatus(int code) {
         return code;
     platform::logError("exit code " + std::to_string(code) + " is outside 0..255; exiting with 1");
     return 1;
+}
+
+bool scriptStartFailed() {
+    GameMgr* game = GameMgr::Active.get();
+    LuaStart* host = game ? game->luaHost() : nullptr;
+    return host && host->startFailed();
 }
 
 }  // namespace
@@ -123,17 +130,47 @@ bool AppRunner::loadBuildScenes() {
     return true;
 }
 
+// Counts the engine log's error lines while it lives.
+class AppRunner::ErrorLineCounter : public platform::LogSink {
+public:
+    ErrorLineCounter() { platform::Log::engine().addSink(this); }
+    ~ErrorLineCounter() override { platform::Log::engine().removeSink(this); }
+    ErrorLineCounter(const ErrorLineCounter&) = delete;
+    ErrorLineCounter& operator=(const ErrorLineCounter&) = delete;
+
+    void write(const platform::LogLine& line) override {
+        if (line.level == platform::LogLevel::Error)
+            ++count_;
+    }
+    std::uint64_t count() const { return count_; }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
 int AppRunner::run() {
     if (!prepareFolders() || !loadBuildScenes())
-        return 1;
+        return exit_code::kCannotBoot;
     registerFrameworkComponents();
     installScriptClasses();
     platform::World world;
     if (options_.prepareWorld)
         options_.prepareWorld(world);
+    ErrorLineCounter errors;  // the first scene's errors count as frame 0's
     if (!platform::SceneManager::shared().loadScene(world, 0, platform::SceneLoadMode::Single)) {
-        return 1;
+        return exit_code::kCannotBoot;
     }
+    const int stopCode = frameLoop(world, errors);
+    world.sendApplicationQuit();
+    platform::DownloadCache::shared().flush();
+    platform::Preferences::shared().save();
+    return world.quitRequested() ? exitStatus(world.exitCode()) : stopCode;
+}
+
+// The frames, until the limit, a stop request or the scripts' quit; the exit
+// code of a run that the scripts did not quit.
+int AppRunner::frameLoop(platform::World& world, const ErrorLineCounter& errors) {
+    bool scriptFailed = false;
     FramePacer pacer(options_.fps);
     UpdateRunReport updateReport;
     for (std::uint64_t frame = 0; options_.maxFrames == 0 || frame < options_.maxFrames; ++frame) {
@@ -145,11 +182,11 @@ int AppRunner::run() {
             afterFrame_();
         GameMgr* game = GameMgr::Active.get();
         updateReport.observe(game ? game->currentRun() : nullptr, world.clock().unscaledTime);
+        scriptFailed = scriptFailed || scriptStartFailed();
+        if (options_.failOnError && errors.count() > 0)
+            return exit_code::kScriptError;
     }
-    world.sendApplicationQuit();
-    platform::DownloadCache::shared().flush();
-    platform::Preferences::shared().save();
-    return world.quitRequested() ? exitStatus(world.exitCode()) : 0;
+    return scriptFailed ? exit_code::kScriptError : exit_code::kStopped;
 }
 
 }  // namespace keel

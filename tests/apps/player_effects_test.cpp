@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -14,25 +13,20 @@ namespace {
 class PlayerEffectsTest : public ::testing::Test {
 protected:
     CommandResult packAndPlay(const std::string& mainLua, int frames) {
-        write(temp_.file("src/GameConfig.json"),
-              R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-        write(temp_.file("src/bundles/fx/content.json"), "{}");
-        write(temp_.file("src/bundles/fx/shot.template.json"), R"({"name": "shot",
+        game_.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+        game_.source("bundles/fx/content.json", "{}");
+        game_.source("bundles/fx/shot.template.json", R"({"name": "shot",
             "components": [{"type": "MyMoveEffect",
                             "fields": {"hitPrefab": "hit.template", "scale": [1, 1, 1]}}]})");
-        write(temp_.file("src/bundles/fx/hit.template.json"), R"({"name": "hit",
+        game_.source("bundles/fx/hit.template.json", R"({"name": "hit",
             "components": [{"type": "ParticleSystem", "fields": {"duration": 0.5}}]})");
-        write(temp_.file("src/bundles/fx/target.template.json"), R"({"name": "target",
+        game_.source("bundles/fx/target.template.json", R"({"name": "target",
             "position": [500, 0, 0], "components": [{"type": "MyMoveTarget"}]})");
-        write(temp_.file("src/lua/main.lua"), mainLua);
-        CommandResult packed =
-            run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
-        EXPECT_EQ(packed.exitCode, 0) << packed.output;
-        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames));
+        game_.source("lua/main.lua", mainLua);
+        return game_.packAndPlay(fastFrames(frames));
     }
 
-    TempFolder temp_;
+    PackedGame game_;
 };
 
 TEST_F(PlayerEffectsTest, AProjectileLaunchedFromLuaReportsItsEnd) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -15,23 +14,17 @@ class PlayerEventsTest : public ::testing::Test {
 protected:
     CommandResult packAndPlay(const std::string& mainLua, int frames,
                               const std::string& arguments = "") {
-        write(temp_.file("src/GameConfig.json"),
-              R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-        write(temp_.file("src/lua/main.lua"), mainLua);
-        CommandResult packed =
-            run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
-        EXPECT_EQ(packed.exitCode, 0) << packed.output;
-        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames) +
-                   (arguments.empty() ? "" : " " + arguments));
+        game_.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+        game_.source("lua/main.lua", mainLua);
+        return game_.packAndPlay(fastFrames(frames) + (arguments.empty() ? "" : " " + arguments));
     }
 
     std::string inputFile(const std::string& json) {
-        write(temp_.file("input.json"), json);
-        return temp_.file("input.json");
+        write(game_.file("input.json"), json);
+        return game_.file("input.json");
     }
 
-    TempFolder temp_;
+    PackedGame game_;
 };
 
 TEST_F(PlayerEventsTest, ABehaviourBoundFromLuaReceivesItsObjectsEvents) {

@@ -6,7 +6,6 @@
 
 #include "net/game_server_peer.h"
 #include "support/tcp_test_server.h"
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -155,14 +154,14 @@ void serve(TcpTestServer& server, Conversation& seen) {
 }
 
 TEST(PlayerNetTest, AGameTalksToItsServerThroughThePlayer) {
-    TempFolder temp;
+    PackedGame game;
     TcpTestServer server;
-    write(temp.file("game/GameConfig.json"), R"({"ver":"1.0","ip":"127.0.0.1","port":)" +
-                                                 std::to_string(server.port()) + R"(,"build":1})");
-    write(temp.file("game/bundles/ui/content.json"), "{}");
-    write(temp.file("game/bundles/ui/hello.txt"), "hello");
-    write(temp.file("game/lua/main.lua"), kGameScript);
-    CommandResult packed = run(kPack + " build " + temp.file("game") + " " + temp.file("content"));
+    game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":)" +
+                                       std::to_string(server.port()) + R"(,"build":1})");
+    game.source("bundles/ui/content.json", "{}");
+    game.source("bundles/ui/hello.txt", "hello");
+    game.source("lua/main.lua", kGameScript);
+    CommandResult packed = game.pack();
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
 
     std::uint32_t sum = 0;
@@ -171,9 +170,8 @@ TEST(PlayerNetTest, AGameTalksToItsServerThroughThePlayer) {
     Conversation seen;
     std::thread gameServer([&] { serve(server, seen); });
     CommandResult played =
-        run(std::string("KEEL_NET_SEND_KEY=") + kSendKeyHex +
-            " KEEL_NET_RECEIVE_KEY=" + kReceiveKeyHex + " " + kPlayer + " --content " +
-            temp.file("content") + " --data " + temp.file("data") + " --fps 1000 --frames 20000");
+        game.play(fastFrames(20000), std::string("KEEL_NET_SEND_KEY=") + kSendKeyHex +
+                                         " KEEL_NET_RECEIVE_KEY=" + kReceiveKeyHex);
     gameServer.join();
 
     EXPECT_EQ(played.exitCode, 0) << played.output;
@@ -194,9 +192,8 @@ TEST(PlayerNetTest, AGameTalksToItsServerThroughThePlayer) {
 }
 
 TEST(PlayerNetTest, ABadScramblerKeySettingStopsThePlayer) {
-    TempFolder temp;
-    CommandResult played = run("KEEL_NET_RECEIVE_KEY=0102 " + kPlayer + " --content " +
-                               temp.file("none") + " --data " + temp.file("data"));
+    PackedGame game("none");
+    CommandResult played = game.play({}, "KEEL_NET_RECEIVE_KEY=0102");
     EXPECT_EQ(played.exitCode, 1);
     EXPECT_NE(played.output.find(
                   "keel-player: KEEL_NET_RECEIVE_KEY: expected 32 hex digits, got 4 characters"),

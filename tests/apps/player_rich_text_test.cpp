@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -48,24 +47,20 @@ end
 
 // Packs a game whose start scene is the given one, with the scripts' Main
 // and the scripted pointer input, and plays it.
-CommandResult play(const TempFolder& temp, const char* scene, const char* main, const char* input) {
-    write(temp.file("src/GameConfig.json"),
-          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-    write(temp.file("src/bundles/scenes/start/content.json"), kStartBundle);
-    write(temp.file("src/bundles/scenes/start/start.scene.json"), scene);
-    write(temp.file("src/bundles/icons/content.json"), kIcons);
-    write(temp.file("src/lua/main.lua"), main);
-    write(temp.file("input.json"), input);
-    CommandResult packed = run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
-    if (packed.exitCode != 0)
-        return packed;
-    return run(kPlayer + " --content " + temp.file("content") + " --data " + temp.file("data") +
-               " --screen 800x600 --input " + temp.file("input.json") + " --fps 1000 --frames 400");
+CommandResult play(const PackedGame& game, const char* scene, const char* main, const char* input) {
+    game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    game.source("bundles/scenes/start/content.json", kStartBundle);
+    game.source("bundles/scenes/start/start.scene.json", scene);
+    game.source("bundles/icons/content.json", kIcons);
+    game.source("lua/main.lua", main);
+    write(game.file("input.json"), input);
+    return game.packAndPlay("--screen 800x600 --input " + game.file("input.json") + " " +
+                            fastFrames(400));
 }
 
 TEST(PlayerRichTextTest, AScriptedClickOnALinkReachesTheScriptsFunction) {
-    TempFolder temp;
-    CommandResult played = play(temp, kStartScene, kMain, kClick);
+    PackedGame game;
+    CommandResult played = play(game, kStartScene, kMain, kClick);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_NE(played.output.find("link clicked: hello"), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("asset not exit"), std::string::npos) << played.output;
@@ -116,8 +111,8 @@ const char* const kMaskedClicks = R"([{"frame": 20, "type": "down", "x": 220, "y
                                       {"frame": 25, "type": "up", "x": 400, "y": 375}])";
 
 TEST(PlayerRichTextTest, AMaskedLinkIgnoresClicksThatAVisibleOneStillGets) {
-    TempFolder temp;
-    CommandResult played = play(temp, kMaskedScene, kMaskedMain, kMaskedClicks);
+    PackedGame game;
+    CommandResult played = play(game, kMaskedScene, kMaskedMain, kMaskedClicks);
     EXPECT_EQ(played.exitCode, 0) << played.output;
     EXPECT_EQ(played.output.find("link clicked: hidden"), std::string::npos) << played.output;
     EXPECT_NE(played.output.find("link clicked: under"), std::string::npos) << played.output;

@@ -43,20 +43,18 @@ end
 class PlayerSdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        write(temp.file("src/GameConfig.json"),
-              R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-        write(temp.file("src/lua/main.lua"), kSdkGame);
-        CommandResult packed =
-            run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
+        game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+        game.source("lua/main.lua", kSdkGame);
+        CommandResult packed = game.pack();
         ASSERT_EQ(packed.exitCode, 0) << packed.output;
     }
 
     CommandResult play(const std::string& extra = {}) {
-        return run(kPlayer + " --content " + temp.file("content") + " --data " + temp.file("data") +
-                   " --fps 1000 --frames 5000" + extra);
+        return game.play(fastFrames(5000) + extra);
     }
 
-    TempFolder temp;
+    PackedGame game;
+    const TempFolder& temp = game.temp();
 };
 
 bool has(const std::string& out, const std::string& text) {

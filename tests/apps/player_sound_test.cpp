@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -47,16 +46,14 @@ end
 )";
 
 TEST(PlayerSoundTest, LogShowsWhatPlayed) {
-    TempFolder temp;
-    write(temp.file("src/GameConfig.json"),
-          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-    write(temp.file("src/bundles/scenes/start/content.json"), kStartBundle);
-    write(temp.file("src/bundles/scenes/start/start.scene.json"), kStartScene);
-    write(temp.file("src/lua/main.lua"), kMain);
-    CommandResult packed = run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
+    PackedGame game;
+    game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    game.source("bundles/scenes/start/content.json", kStartBundle);
+    game.source("bundles/scenes/start/start.scene.json", kStartScene);
+    game.source("lua/main.lua", kMain);
+    CommandResult packed = game.pack();
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
-    CommandResult played = run(kPlayer + " --content " + temp.file("content") + " --data " +
-                               temp.file("data") + " --fps 1000 --frames 10000");
+    CommandResult played = game.play(fastFrames(10000));
     EXPECT_EQ(played.exitCode, 0) << played.output;
     const std::string& out = played.output;
     const std::string overCapacity =

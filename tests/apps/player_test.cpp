@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "platform/log/log_value.h"
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -19,23 +18,17 @@ namespace {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        write(temp_.file("src/GameConfig.json"),
-              R"({"ver":"2.0","ip":"127.0.0.1","port":9000,"build":7})");
-        write(temp_.file("src/lua/x_logic/rules.lua"), "return { answer = 42 }\n");
-        write(temp_.file("src/lua/common/util.lua"),
-              "return { twice = function(n) return n * 2 end }\n");
+        game_.source("GameConfig.json", R"({"ver":"2.0","ip":"127.0.0.1","port":9000,"build":7})");
+        game_.source("lua/x_logic/rules.lua", "return { answer = 42 }\n");
+        game_.source("lua/common/util.lua", "return { twice = function(n) return n * 2 end }\n");
     }
 
     CommandResult packAndPlay(const std::string& mainLua, int frames = 60) {
-        write(temp_.file("src/lua/main.lua"), mainLua);
-        CommandResult packed =
-            run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
-        EXPECT_EQ(packed.exitCode, 0) << packed.output;
-        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                   temp_.file("data") + " --fps 1000 --frames " + std::to_string(frames));
+        game_.source("lua/main.lua", mainLua);
+        return game_.packAndPlay(fastFrames(frames));
     }
 
-    TempFolder temp_;
+    PackedGame game_;
 };
 
 TEST_F(PlayerTest, GameReachesMainAndUsesModulesJsonAndPatterns) {
@@ -96,20 +89,20 @@ end
 TEST_F(PlayerTest, BadArgumentsAndMissingContentAreRefused) {
     EXPECT_EQ(run(kPlayer).exitCode, 2);
     EXPECT_EQ(run(kPlayer + " --content").exitCode, 2);
-    EXPECT_EQ(run(kPlayer + " --content " + temp_.file("none") + " --frames x").exitCode, 2);
-    CommandResult missing =
-        run(kPlayer + " --content " + temp_.file("none") + " --data " + temp_.file("data"));
+    EXPECT_EQ(run(kPlayer + " --content " + game_.file("none") + " --frames x").exitCode, 2);
+    game_.useContentFolder("none");
+    CommandResult missing = game_.play();
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("content folder not found"), std::string::npos) << missing.output;
 }
 
 TEST_F(PlayerTest, InspectShowsTheManifestAndFailsOnATruncatedBundle) {
     packAndPlay("function Main() end", 1);
-    CommandResult manifest = run(kPack + " inspect " + temp_.file("content/YecnWbxwWwSby"));
+    CommandResult manifest = run(kPack + " inspect " + game_.file("content/YecnWbxwWwSby"));
     EXPECT_EQ(manifest.exitCode, 0) << manifest.output;
     EXPECT_NE(manifest.output.find("core"), std::string::npos) << manifest.output;
-    std::filesystem::resize_file(temp_.file("content/core"), 20);
-    CommandResult truncated = run(kPack + " inspect " + temp_.file("content/core"));
+    std::filesystem::resize_file(game_.file("content/core"), 20);
+    CommandResult truncated = run(kPack + " inspect " + game_.file("content/core"));
     EXPECT_NE(truncated.exitCode, 0);
     EXPECT_EQ(std::count(truncated.output.begin(), truncated.output.end(), '\n'), 1)
         << truncated.output;
@@ -118,7 +111,7 @@ TEST_F(PlayerTest, InspectShowsTheManifestAndFailsOnATruncatedBundle) {
 // A content folder whose name is not UTF-8 boots, and a preference key that
 // is not UTF-8 is refused with a Lua error while every other change is saved.
 TEST_F(PlayerTest, NamesThatAreNotUtf8NeverStopThePlayer) {
-    write(temp_.file("src/lua/main.lua"), R"(
+    game_.source("lua/main.lua", R"(
 function Main()
     local ok, err = pcall(Engine.Preferences.SetInt, "bad\255key", 1)
     print("refused: " .. tostring(err))
@@ -126,36 +119,36 @@ function Main()
     Engine.Application.Quit(0)
 end
 )");
-    const std::string content = temp_.file("content\xFF");
-    ASSERT_EQ(run(kPack + " build " + temp_.file("src") + " '" + content + "'").exitCode, 0);
+    game_.useContentFolder("content\xFF");
+    ASSERT_EQ(game_.pack().exitCode, 0);
     for (int run_ = 0; run_ < 2; ++run_) {  // the second run boots from the bundle cache
         SCOPED_TRACE(run_);
-        CommandResult played = run(kPlayer + " --content '" + content + "' --data " +
-                                   temp_.file("data") + " --fps 1000 --frames 30");
+        CommandResult played = game_.play(fastFrames(30));
         EXPECT_EQ(played.exitCode, 0) << played.output;
         EXPECT_NE(played.output.find("refused: preference key is not UTF-8 text"),
                   std::string::npos)
             << played.output;
     }
-    std::ifstream prefs(temp_.file("data/prefs.json"));
+    std::ifstream prefs(game_.file("data/prefs.json"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(prefs), {}), R"({"coins":7})");
 }
 
 // "-" is standard output, and a link to standard output is written through,
 // never replaced by a file.
 TEST_F(PlayerTest, EnvelopeDecodeWritesToStandardOutput) {
-    write(temp_.file("plain"), "payload bytes");
-    ASSERT_EQ(run(kPack + " envelope encode " + temp_.file("plain") + " " + temp_.file("wrapped"))
+    write(game_.file("plain"), "payload bytes");
+    ASSERT_EQ(run(kPack + " envelope encode " + game_.file("plain") + " " + game_.file("wrapped"))
                   .exitCode,
               0);
-    CommandResult dash = run("cd " + temp_.path() + " && " + kPack + " envelope decode wrapped -");
+    CommandResult dash =
+        run("cd " + game_.temp().path() + " && " + kPack + " envelope decode wrapped -");
     EXPECT_EQ(dash.exitCode, 0) << dash.output;
     EXPECT_EQ(dash.output, "payload bytes");
-    EXPECT_FALSE(std::filesystem::exists(temp_.file("-")));
+    EXPECT_FALSE(std::filesystem::exists(game_.file("-")));
 
-    const std::string link = temp_.file("out");
+    const std::string link = game_.file("out");
     std::filesystem::create_symlink("/dev/stdout", link);
-    CommandResult linked = run(kPack + " envelope decode " + temp_.file("wrapped") + " " + link);
+    CommandResult linked = run(kPack + " envelope decode " + game_.file("wrapped") + " " + link);
     EXPECT_EQ(linked.exitCode, 0) << linked.output;
     EXPECT_EQ(linked.output, "payload bytes");
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
@@ -173,9 +166,8 @@ TEST_F(PlayerTest, BadBuildScenesStopThePlayerWithAnErrorLine) {
          "be a text"},
     };
     for (const auto& [scenes, line] : cases) {
-        write(temp_.file("content/builtin/scenes.json"), scenes);
-        CommandResult played = run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                                   temp_.file("data") + " --frames 1");
+        write(game_.file("content/builtin/scenes.json"), scenes);
+        CommandResult played = game_.play("--frames 1");
         EXPECT_EQ(played.exitCode, 1) << played.output;
         EXPECT_NE(played.output.find(line), std::string::npos) << played.output;
     }
@@ -187,15 +179,14 @@ TEST_F(PlayerTest, HostileNamesInABuildSceneAreOneShortLogLineEach) {
     packAndPlay("function Main() end", 1);
     const std::string forged = "\\nE [0] forged";
     const std::string huge(5000, 'x');
-    write(temp_.file("content/builtin/scenes.json"),
+    write(game_.file("content/builtin/scenes.json"),
           R"({"scenes":[{"objects":[{"name":"o","components":[)"
           R"({"type":"Evil)" +
               forged + huge +
               R"(end"},)"
               R"({"type":"Image","fields":{"bad)" +
               forged + huge + R"(end":1}}]}]}]})");
-    CommandResult played = run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                               temp_.file("data") + " --frames 1");
+    CommandResult played = game_.play("--frames 1");
     EXPECT_EQ(played.exitCode, 0) << played.output;
     std::istringstream lines(played.output);
     int shown = 0;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "profile/option_file.h"
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -13,15 +12,14 @@ namespace {
 class PlayerUiTest : public ::testing::Test {
 protected:
     CommandResult player(const std::string& arguments) {
-        return run(kPlayer + " --content " + temp_.file("content") + " --data " +
-                   temp_.file("data") + " --fps 1000 " + arguments);
+        return game_.play("--fps 1000 " + arguments);
     }
     std::string input(const std::string& json) {
-        write(temp_.file("input.json"), json);
-        return temp_.file("input.json");
+        write(game_.file("input.json"), json);
+        return game_.file("input.json");
     }
 
-    TempFolder temp_;
+    PackedGame game_;
 };
 
 TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
@@ -33,17 +31,17 @@ TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
         std::string line;
     };
     const std::string sizes = ": expected WIDTHxHEIGHT, each from 1 to 16384";
-    const std::string file = "keel-player: input file " + temp_.file("input.json") + ": ";
+    const std::string file = "keel-player: input file " + game_.file("input.json") + ": ";
     const Case cases[] = {
         {"--screen 0x600", "", "keel-player: --screen 0x600" + sizes},
         {"--screen 800", "", "keel-player: --screen 800" + sizes},
         {"--screen 800x-1", "", "keel-player: --screen 800x-1" + sizes},
         {"--screen 20000x600", "", "keel-player: --screen 20000x600" + sizes},
-        {"--input " + temp_.file("none.json"), "",
-         "keel-player: input file " + temp_.file("none.json") +
+        {"--input " + game_.file("none.json"), "",
+         "keel-player: input file " + game_.file("none.json") +
              ": cannot be read: No such file or directory"},
-        {"--input " + temp_.path(), "",
-         "keel-player: input file " + temp_.path() + ": cannot be read: Is a directory"},
+        {"--input " + game_.temp().path(), "",
+         "keel-player: input file " + game_.temp().path() + ": cannot be read: Is a directory"},
         {"--input /dev/zero", "",
          "keel-player: input file /dev/zero: cannot be read: Operation not supported"},
         {"", std::string(player::kMaxOptionFileBytes + 1, ' '),
@@ -74,8 +72,8 @@ TEST_F(PlayerUiTest, BadScreenSizesAndInputFilesStopTheRunWithExitCode2) {
 }
 
 TEST_F(PlayerUiTest, ScriptedInputClicksAndDragsInAHeadlessRun) {
-    write(temp_.file("src/GameConfig.json"), R"({"ver":"1.0","ip":"127.0.0.1","port":9000})");
-    write(temp_.file("src/lua/main.lua"), R"(
+    game_.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000})");
+    game_.source("lua/main.lua", R"(
 function Main()
     print("screen " .. Engine.Screen.width .. "x" .. Engine.Screen.height)
     Engine.SceneObject.New('Events'):AddComponent('EventSystem')
@@ -100,7 +98,7 @@ function Main()
     slider.onValueChanged:AddListener(function(v) print("volume " .. v) end)
 end
 )");
-    CommandResult packed = run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
+    CommandResult packed = game_.pack();
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
     // 640 x 480: the button spans x 70..270, the slider 370..570, both y 220..260.
     const std::string file = input(R"([
@@ -126,11 +124,10 @@ end
 // the same place and spreads the same way, offset (240, 90) from its anchor.
 // The script grows the panel to 600 x 500 and reads both again.
 TEST_F(PlayerUiTest, AParentResizedByAScriptKeepsTheAdaptedPositions) {
-    write(temp_.file("src/GameConfig.json"),
-          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-    write(temp_.file("src/bundles/scenes/start/content.json"),
-          R"({"assets": {"start.scene.json": {"name": "assets/scenes/start.scene"}}})");
-    write(temp_.file("src/bundles/scenes/start/start.scene.json"), R"({"name":"start","objects":[
+    game_.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    game_.source("bundles/scenes/start/content.json",
+                 R"({"assets": {"start.scene.json": {"name": "assets/scenes/start.scene"}}})");
+    game_.source("bundles/scenes/start/start.scene.json", R"({"name":"start","objects":[
   {"name":"GameMgr","components":[{"type":"GameMgr"}]},
   {"name":"Canvas","components":[{"type":"Canvas"},
      {"type":"CanvasScaler","fields":{"referenceResolution":[800,600]}}],"children":[
@@ -144,7 +141,7 @@ TEST_F(PlayerUiTest, AParentResizedByAScriptKeepsTheAdaptedPositions) {
           {"type":"RectTransform","fields":{"anchorMin":[0,0],"anchorMax":[0,0],
                                             "anchoredPosition":[230,90]}},
           {"type":"UIButtonScale"}]}]}]}]}]})");
-    write(temp_.file("src/lua/main.lua"), R"(
+    game_.source("lua/main.lua", R"(
 local function report(when)
     for _, name in ipairs({"Centre", "Corner"}) do
         local go = Engine.SceneObject.Find(name)
@@ -166,7 +163,7 @@ function Main()
     end)
 end
 )");
-    CommandResult packed = run(kPack + " build " + temp_.file("src") + " " + temp_.file("content"));
+    CommandResult packed = game_.pack();
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
     CommandResult played = player("--screen 1600x900 --frames 400");
     EXPECT_EQ(played.exitCode, 0) << played.output;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/http_test_server.h"
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -16,37 +15,34 @@ namespace {
 // keel-pack publish and served on loopback; the first version's script runs
 // the update in keel-player and quits when it has ended.
 TEST(PlayerUpdateTest, PlayerReportsTheUpdateAsItRuns) {
-    TempFolder temp;
+    PackedGame game;
     HttpTestServer server;
-    write(temp.file("v1/GameConfig.json"),
-          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-    write(temp.file("v1/bundles/ui/content.json"), "{}");
-    write(temp.file("v1/bundles/ui/hello.txt"), "hello one");
-    write(temp.file("v1/lua/main.lua"), R"(
+    game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    game.source("bundles/ui/content.json", "{}");
+    game.source("bundles/ui/hello.txt", "hello one");
+    game.source("lua/main.lua", R"(
 function Main(flag)
   print("manifest bundles: " .. #ABManager.Active.Manifest:GetAllAssetBundles())
   GameMgr.Active:CheckUpdate(")" + server.baseUrl() +
-                                            R"(", 0, function(done)
+                                    R"(", 0, function(done)
     if done then Engine.Application.Quit(0) end
   end)
 end
 )");
-    std::filesystem::copy(temp.file("v1"), temp.file("v2"),
+    std::filesystem::copy(game.file("src"), game.file("v2"),
                           std::filesystem::copy_options::recursive);
-    write(temp.file("v2/bundles/ui/hello.txt"), "hello two");
-    write(temp.file("v2/bundles/extra/content.json"), "{}");
-    write(temp.file("v2/bundles/extra/new.txt"), "new in two");
+    write(game.file("v2/bundles/ui/hello.txt"), "hello two");
+    write(game.file("v2/bundles/extra/content.json"), "{}");
+    write(game.file("v2/bundles/extra/new.txt"), "new in two");
     for (const auto& [command, source, out] :
-         {std::tuple{"build", "v1", "content"}, {"publish", "v2", "server"}}) {
-        CommandResult packed =
-            run(kPack + " " + command + " " + temp.file(source) + " " + temp.file(out));
+         {std::tuple{"build", "src", "content"}, {"publish", "v2", "server"}}) {
+        CommandResult packed = game.pack(command, source, out);
         ASSERT_EQ(packed.exitCode, 0) << packed.output;
     }
-    server.serveFolder(temp.file("server"));
+    server.serveFolder(game.file("server"));
     server.failNext("/ui", 1, 503);
 
-    CommandResult played = run(kPlayer + " --content " + temp.file("content") + " --data " +
-                               temp.file("data") + " --fps 1000 --frames 20000");
+    CommandResult played = game.play(fastFrames(20000));
     EXPECT_EQ(played.exitCode, 0) << played.output;
     const std::string& out = played.output;
     EXPECT_NE(out.find("update: 2 bundles to fetch"), std::string::npos) << out;
@@ -58,15 +54,14 @@ end
 
     // The download root holds the changed and the new bundle, their records and the manifest.
     std::set<std::string> stored;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.file("data/QxiTd")))
+    for (const auto& entry : std::filesystem::directory_iterator(game.file("data/QxiTd")))
         stored.insert(entry.path().filename().string());
     EXPECT_EQ(stored, (std::set<std::string>{"DqznwqKqjhSjw", "ab", "extra", "ui"}));
 
     // The next start runs on the saved manifest (four bundles where the packaged one
     // lists three) and asks the server for nothing but its manifest.
     const std::size_t manifestRequests = server.requestCount("/ab");
-    CommandResult again = run(kPlayer + " --content " + temp.file("content") + " --data " +
-                              temp.file("data") + " --fps 1000 --frames 20000");
+    CommandResult again = game.play(fastFrames(20000));
     EXPECT_EQ(again.exitCode, 0) << again.output;
     EXPECT_NE(out.find("manifest bundles: 3"), std::string::npos) << out;
     EXPECT_NE(again.output.find("manifest bundles: 4"), std::string::npos) << again.output;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
 #include "tool_commands.h"
 
 namespace keel::test {
@@ -11,18 +10,17 @@ namespace keel::test {
 // scene holds two video players, and the scripts prepare and play one clip on
 // each, a playable one and one the decoder cannot read.
 TEST(PlayerVideoTest, ScriptsPrepareAndPlayClipsPackedFromTheSource) {
-    TempFolder temp;
-    write(temp.file("src/GameConfig.json"),
-          R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
-    write(temp.file("src/videos/intro.json"), R"({"length": 0.25})");
-    write(temp.file("src/videos/cuts/broken.json"), R"({"error": "cannot decode"})");
-    write(temp.file("src/bundles/scenes/start/content.json"),
-          R"({"assets":{"start.scene.json":{"name":"assets/scenes/start.scene"}}})");
-    write(temp.file("src/bundles/scenes/start/start.scene.json"), R"({"name":"start","objects":[
+    PackedGame game;
+    game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
+    game.source("videos/intro.json", R"({"length": 0.25})");
+    game.source("videos/cuts/broken.json", R"({"error": "cannot decode"})");
+    game.source("bundles/scenes/start/content.json",
+                R"({"assets":{"start.scene.json":{"name":"assets/scenes/start.scene"}}})");
+    game.source("bundles/scenes/start/start.scene.json", R"({"name":"start","objects":[
       {"name":"Screen","components":[{"type":"VideoPlayer"}]},
       {"name":"Corner","components":[{"type":"VideoPlayer"}]},
       {"name":"GameMgr","components":[{"type":"GameMgr"}]}]})");
-    write(temp.file("src/lua/main.lua"), R"(
+    game.source("lua/main.lua", R"(
 function Main()
   local screen = Engine.SceneObject.Find("Screen")
   LuaUtils.PrepareVideo(screen, "intro", function(ok)
@@ -37,11 +35,9 @@ function Main()
   end)
 end
 )");
-    const CommandResult packed =
-        run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
+    const CommandResult packed = game.pack();
     ASSERT_EQ(packed.exitCode, 0) << packed.output;
-    const CommandResult played = run(kPlayer + " --content " + temp.file("content") + " --data " +
-                                     temp.file("data") + " --fps 1000 --frames 5000");
+    const CommandResult played = game.play(fastFrames(5000));
     EXPECT_EQ(played.exitCode, 0) << played.output;
     const std::string& out = played.output;
     for (const char* line : {"intro prepared: true", "broken prepared: false", "intro ended"})
@@ -52,10 +48,9 @@ end
 
 // keel-pack refuses a description the player would not read, in one line.
 TEST(PlayerVideoTest, KeelPackRefusesABadDescriptionNamingItsFile) {
-    TempFolder temp;
-    write(temp.file("src/videos/intro.json"), R"({"length": 1, "loop": true})");
-    const CommandResult packed =
-        run(kPack + " build " + temp.file("src") + " " + temp.file("content"));
+    PackedGame game;
+    game.source("videos/intro.json", R"({"length": 1, "loop": true})");
+    const CommandResult packed = game.pack();
     EXPECT_NE(packed.exitCode, 0);
     EXPECT_NE(packed.output.find(
                   "videos/intro.json: not a video clip description: unknown member \"loop\""),

@@ -116,7 +116,7 @@ TEST_F(BuildTest, ScriptBundleScramblesOnlyTheGameScriptsOfTheFourFolders) {
         {"assets/lua_ab/common/x_common.bytes", "return 'plain, the folder is common'", false},
         {"assets/lua_ab/x_logic/battle/unit.bytes", "return 'scrambled unit'", true},
         {"assets/lua_ab/x_network/a.bytes", "return 'scrambled by prefix'", true},
-        {"assets/lua_ab/x_tables/ten.bytes", "0123456789", true},  // key bytes 0-7, then 0, 1
+        {"assets/lua_ab/x_tables/ten.bytes", "return 1.5", true},  // key bytes 0-7, then 0, 1
         {"assets/lua_ab/keel.bytes", "Keel = {}", false},
         {"assets/lua_ab/x_logic/prelude_helper.bytes", "return 1", false},  // prelude: plain
     };

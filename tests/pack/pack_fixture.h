@@ -38,7 +38,7 @@ protected:
         source("lua/common/x_common.lua", "return 'plain, the folder is common'");
         source("lua/x_logic/battle/unit.lua", "return 'scrambled unit'");
         source("lua/x_network/a.lua", "return 'scrambled by prefix'");
-        source("lua/x_tables/ten.lua", "0123456789");
+        source("lua/x_tables/ten.lua", "return 1.5");  // ten bytes
         source("lua/readme.txt", "not a script");
     }
 
