@@ -5,13 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "effects/effect_fields.h"
-#include "platform/log/log.h"
+#include "platform/scene/scene_ref.h"
 #include "platform/scene/world.h"
-#include "platform/ui/image.h"
-#include "platform/ui/selectable.h"
-#include "startup/scene_pictures.h"
-#include "ui_adapt/scene_refs.h"
 
 namespace keel::platform {
 namespace {
@@ -38,30 +33,17 @@ const char* formName(Form form) {
     return "?";
 }
 
-// Resolves a control target the way a control does when it wakes up.
-class ControlProbe : public Selectable {
-public:
-    SceneObject* resolve(std::string path) {
-        SceneObject* found = nullptr;
-        resolveLater("probe", std::move(path),
-                     [&found](Selectable&, SceneObject* o) { found = o; });
-        Awake();
-        return found;
-    }
-};
-
-SceneObject* resolveIn(Form form, SceneObject& from, std::string_view path) {
+// Each form as the fields that use it read it.
+SceneObject* resolveIn(Form form, const SceneObject& from, std::string_view path) {
     switch (form) {
         case Form::Below:
-            return keel::objectAtPath(from, path);
+            return objectAtPath(from, PathStart::Object, path);
         case Form::Control:
-            return from.addComponent<ControlProbe>().resolve(std::string(path));
+            return SceneRef::controlTarget(path).resolve(from);
         case Form::AncestorOrRoot:
-            return keel::objectAtPath(static_cast<const SceneObject&>(from), path);
-        case Form::SceneRoot: {
-            Image* image = keel::imageAt(from, path, "probe").get();
-            return image ? &image->sceneObject() : nullptr;
-        }
+            return objectAtPath(from, PathStart::AncestorOrSceneRoot, path);
+        case Form::SceneRoot:
+            return objectAtPath(from, PathStart::SceneRoot, path);
     }
     return nullptr;
 }
@@ -111,7 +93,6 @@ protected:
 
     SceneObject& node(const std::string& name, SceneObject* parent, std::string key = {}) {
         SceneObject& object = world.createObject(name, parent);
-        object.addComponent<Image>();
         objects[key.empty() ? name : key] = &object;
         return object;
     }
@@ -135,7 +116,6 @@ struct PathCase {
 };
 
 TEST_F(ScenePathTest, EachFormFindsWhatItFindsToday) {
-    CapturingLogSink log;
     const std::vector<PathCase> cases = {
         // Below the object.
         {Form::Below, "Button", "", "Button"},
@@ -222,7 +202,6 @@ TEST_F(ScenePathTest, EachFormFindsWhatItFindsToday) {
 }
 
 TEST_F(ScenePathTest, HostilePathsFindNothing) {
-    CapturingLogSink log;
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "Panel/";
