@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "platform/scene/scene_ref.h"
 #include "platform/scene/world.h"
+#include "support/small_stack.h"
 
 namespace keel::platform {
 namespace {
@@ -223,6 +225,49 @@ TEST_F(ScenePathTest, HostilePathsFindNothing) {
                 << formName(form) << ": a path of " << path.size() << " bytes";
         }
     }
+}
+
+// "a/a/.../a" with the given number of parts.
+std::string repeatedParts(std::size_t parts) {
+    std::string path;
+    for (std::size_t i = 0; i < parts; ++i)
+        path += i == 0 ? "a" : "/a";
+    return path;
+}
+
+// A chain of objects of one name: every ancestor is a candidate start, and
+// paths as deep as the chain are walked, on a stack that a walk recursing
+// once per part would overflow.
+TEST(ScenePathDeepTest, AChainOfOneNameIsWalkedWithoutRecursion) {
+    constexpr std::size_t kDepth = 3000;
+    test::runOnSmallStack(64 * 1024, [] {
+        World world;
+        std::vector<SceneObject*> chain;
+        for (std::size_t i = 0; i < kDepth; ++i)
+            chain.push_back(&world.createObject("a", chain.empty() ? nullptr : chain.back()));
+        SceneObject* root = chain.front();
+        SceneObject* deepest = chain.back();
+        struct DeepCase {
+            Form form;
+            SceneObject* from;
+            std::string path;
+            SceneObject* expected;
+        };
+        const std::vector<DeepCase> cases = {
+            {Form::Below, root, repeatedParts(kDepth - 1), deepest},
+            {Form::Below, root, repeatedParts(kDepth), nullptr},
+            {Form::Control, root, "/" + repeatedParts(kDepth), deepest},
+            {Form::Control, deepest, "/" + repeatedParts(kDepth), nullptr},
+            {Form::AncestorOrRoot, deepest, repeatedParts(kDepth), deepest},
+            {Form::AncestorOrRoot, deepest, repeatedParts(kDepth) + "/x", nullptr},
+            {Form::SceneRoot, deepest, repeatedParts(kDepth), deepest},
+            {Form::SceneRoot, deepest, repeatedParts(kDepth + 1), nullptr},
+        };
+        for (const DeepCase& c : cases) {
+            EXPECT_EQ(resolveIn(c.form, *c.from, c.path), c.expected)
+                << formName(c.form) << ": a path of " << c.path.size() << " bytes";
+        }
+    });
 }
 
 }  // namespace
