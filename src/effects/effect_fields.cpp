@@ -7,7 +7,6 @@
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/scene/field_values.h"
-#include "platform/scene/scene_object.h"
 
 namespace keel {
 namespace {
@@ -66,18 +65,14 @@ std::vector<TemplateSlot> templateListField(const Json& value,
     return slots;
 }
 
-std::vector<std::string> objectPathListField(const Json& value) {
+std::vector<platform::SceneRef> objectPathListField(const Json& value) {
     if (!value.is_array())
         throw std::invalid_argument("a list of object paths is needed");
-    std::vector<std::string> paths;
-    paths.reserve(value.size());
+    std::vector<platform::SceneRef> refs;
+    refs.reserve(value.size());
     for (const Json& entry : value)
-        paths.push_back(platform::textField(entry));
-    return paths;
-}
-
-platform::SceneObject* objectAtPath(platform::SceneObject& from, std::string_view path) {
-    return path.empty() ? &from : from.findChild(path);
+        refs.push_back({platform::PathStart::Object, platform::textField(entry)});
+    return refs;
 }
 
 }  // namespace keel

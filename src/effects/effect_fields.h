@@ -7,11 +7,8 @@
 
 #include "platform/json/json.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/scene_ref.h"
 #include "platform/scene/scene_template.h"
-
-namespace keel::platform {
-class SceneObject;
-}
 
 namespace keel {
 
@@ -29,11 +26,10 @@ std::vector<TemplateSlot> templateListField(const platform::Json& value,
                                             const platform::BuildContext& context,
                                             std::string_view field);
 
-// A reference from a component to an object of its own tree, as documents
-// write it: "" for the component's own object, else "child/grandchild" below
-// it. Read when the tree is built; resolved once every object of it exists.
-std::vector<std::string> objectPathListField(const platform::Json& value);
-// The object at the path, or none.
-platform::SceneObject* objectAtPath(platform::SceneObject& from, std::string_view path);
+// A list of references from a component to objects of its own tree, as
+// documents write them: "" for the component's own object, else
+// "child/grandchild" below it (PathStart::Object). Read when the tree is
+// built; resolved once every object of it exists.
+std::vector<platform::SceneRef> objectPathListField(const platform::Json& value);
 
 }  // namespace keel

@@ -26,13 +26,13 @@ void MyBloodEffect::Awake() {
     if (rendererPaths_.empty())
         return;
     m_psr.clear();
-    for (const std::string& path : rendererPaths_) {
-        platform::SceneObject* object = objectAtPath(sceneObject(), path);
+    for (const platform::SceneRef& ref : rendererPaths_) {
+        platform::SceneObject* object = ref.resolve(sceneObject());
         platform::ParticleRenderer* renderer =
             object ? object->getComponent<platform::ParticleRenderer>() : nullptr;
         if (!renderer)
             platform::logError("MyBloodEffect.m_psr: no particle renderer at '" +
-                               platform::logValue(path) + "'");
+                               platform::logValue(ref.path) + "'");
         m_psr.emplace_back(renderer);
     }
     rendererPaths_.clear();

@@ -9,6 +9,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/math.h"
 #include "platform/scene/object.h"
+#include "platform/scene/scene_ref.h"
 #include "platform/tween/tween_engine.h"
 
 namespace keel {
@@ -44,7 +45,7 @@ protected:
     void Start() override;
 
 private:
-    std::vector<std::string> rendererPaths_;  // from the document, resolved in Awake
+    std::vector<platform::SceneRef> rendererPaths_;  // from the document, resolved in Awake
     std::vector<platform::Tween> stretches_;
 };
 

@@ -148,11 +148,11 @@ void MyMoveEffect::Awake() {
     if (trailPaths_.empty())
         return;
     trails.clear();
-    for (const std::string& path : trailPaths_) {
-        platform::SceneObject* object = objectAtPath(sceneObject(), path);
+    for (const platform::SceneRef& ref : trailPaths_) {
+        platform::SceneObject* object = ref.resolve(sceneObject());
         if (!object)
-            platform::logError("MyMoveEffect.trails: no object at '" + platform::logValue(path) +
-                               "'");
+            platform::logError("MyMoveEffect.trails: no object at '" +
+                               platform::logValue(ref.path) + "'");
         trails.emplace_back(object);
     }
     trailPaths_.clear();

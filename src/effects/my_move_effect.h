@@ -78,7 +78,7 @@ private:
     void spawnHit();
 
     TrackedRadius radius_;
-    std::vector<std::string> trailPaths_;  // from the document, resolved in Awake
+    std::vector<platform::SceneRef> trailPaths_;  // from the document, resolved in Awake
 };
 
 }  // namespace keel

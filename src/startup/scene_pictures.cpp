@@ -3,7 +3,7 @@
 #include "platform/bundle/asset_bundle.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
-#include "platform/scene/world.h"
+#include "platform/scene/scene_ref.h"
 #include "platform/ui/image.h"
 
 namespace keel {
@@ -28,17 +28,8 @@ platform::Handle<platform::Object> spriteNamed(platform::AssetBundle* bundle,
 
 platform::Handle<platform::Image> imageAt(const platform::SceneObject& inScene,
                                           std::string_view path, std::string_view field) {
-    const std::size_t slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    platform::SceneObject* found = nullptr;
-    for (platform::SceneObject* root : inScene.world().roots()) {
-        if (root->scene() == inScene.scene() && root->name() == rootName) {
-            found =
-                slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
-            if (found)
-                break;
-        }
-    }
+    platform::SceneObject* found =
+        platform::objectAtPath(inScene, platform::PathStart::SceneRoot, path);
     platform::Image* image = found ? found->getComponent<platform::Image>() : nullptr;
     if (!image) {
         platform::logError(std::string(field) + ": no UI image at '" + platform::logValue(path) +

@@ -22,7 +22,8 @@ platform::Handle<platform::Object> spriteNamed(platform::AssetBundle* bundle,
                                                std::string_view field);
 
 // The UI image on the object at "root/child/..." among the roots of the given
-// scene object's scene, or none with an error line naming the field.
+// scene object's scene (PathStart::SceneRoot), or none with an error line
+// naming the field.
 platform::Handle<platform::Image> imageAt(const platform::SceneObject& inScene,
                                           std::string_view path, std::string_view field);
 

@@ -8,6 +8,7 @@
 #include "platform/scene/component_registry.h"
 #include "platform/scene/object.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/scene_ref.h"
 
 namespace keel {
 
@@ -18,27 +19,26 @@ namespace keel {
 //
 // A path is "Name/child/..." whose first part names an ancestor of the
 // referring object (nearest first) or else a root of its scene; the rest is a
-// path below it. A reference in a document is one of
+// path below it (PathStart::AncestorOrSceneRoot). A reference in a document
+// is one of
 //   "Name/child"                                 the scene object there
 //   {"path": "Name/child", "component": "Type"}  the component of that type on it
 //   {"asset": "name"}                            an asset of the document's bundle
-struct SceneRef {
-    std::string path;
+struct EngineObjectRef {
+    platform::SceneRef object;
     std::string component;  // empty: the scene object itself
     platform::Handle<platform::Object> asset;
 
-    bool empty() const { return path.empty() && !asset; }
+    bool empty() const { return object.path.empty() && !asset; }
     // Throws std::invalid_argument when the value is none of the three forms.
-    static SceneRef parse(const platform::Json& value, const platform::BuildContext& context);
+    static EngineObjectRef parse(const platform::Json& value,
+                                 const platform::BuildContext& context);
 };
-
-// The object a path names as seen from `from`, or none.
-platform::SceneObject* objectAtPath(const platform::SceneObject& from, std::string_view path);
 
 // The first component on the object whose type name is typeName, or none.
 platform::Component* componentNamed(const platform::SceneObject& object, std::string_view typeName);
 
 // What the reference names as seen from `from`, or none.
-platform::Object* resolve(const SceneRef& ref, const platform::SceneObject& from);
+platform::Object* resolve(const EngineObjectRef& ref, const platform::SceneObject& from);
 
 }  // namespace keel

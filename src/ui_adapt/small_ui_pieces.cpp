@@ -38,20 +38,21 @@ void EngineObjectArray::assign(std::vector<platform::Handle<platform::Object>> i
 
 namespace {
 
-platform::ComponentRegistry::FieldSetter referenceList(std::vector<SceneRef> UIBinding::*refs,
-                                                       bool texts) {
+platform::ComponentRegistry::FieldSetter referenceList(
+    std::vector<EngineObjectRef> UIBinding::*refs, bool texts) {
     return platform::ComponentRegistry::fieldInContext<UIBinding>(
         [refs, texts](UIBinding& binding, const platform::Json& value,
                       const platform::BuildContext& context) {
             if (!value.is_array())
                 throw std::invalid_argument("an array of references expected");
-            std::vector<SceneRef> parsed;
+            std::vector<EngineObjectRef> parsed;
             parsed.reserve(value.size());
             for (const platform::Json& entry : value) {
-                SceneRef ref = entry.is_null() ? SceneRef{} : SceneRef::parse(entry, context);
+                EngineObjectRef ref =
+                    entry.is_null() ? EngineObjectRef{} : EngineObjectRef::parse(entry, context);
                 if (texts && ref.asset)
                     throw std::invalid_argument("a text is a component, not an asset");
-                if (texts && !ref.path.empty() && ref.component.empty())
+                if (texts && !ref.object.path.empty() && ref.component.empty())
                     ref.component = "Text";
                 parsed.push_back(std::move(ref));
             }
@@ -67,12 +68,13 @@ std::map<std::string, platform::ComponentRegistry::FieldSetter> UIBinding::scene
 }
 
 void UIBinding::Awake() {
-    auto fill = [this](EngineObjectArray& array, std::vector<SceneRef>& refs, const char* field) {
+    auto fill = [this](EngineObjectArray& array, std::vector<EngineObjectRef>& refs,
+                       const char* field) {
         if (refs.empty())
             return;
         std::vector<platform::Handle<platform::Object>> items;
         items.reserve(refs.size());
-        for (const SceneRef& ref : refs) {
+        for (const EngineObjectRef& ref : refs) {
             platform::Object* found = resolve(ref, sceneObject());
             if (found && array.kind() == EngineObjectArray::Elements::Texts &&
                 !dynamic_cast<const platform::Text*>(found))
@@ -80,7 +82,7 @@ void UIBinding::Awake() {
             if (!found && !ref.empty()) {
                 platform::logError("UIBinding on '" + platform::logValue(sceneObject().name()) +
                                    "': " + field + " names nothing at '" +
-                                   platform::logValue(ref.path) + "'");
+                                   platform::logValue(ref.object.path) + "'");
             }
             items.emplace_back(found);
         }

@@ -64,8 +64,8 @@ protected:
     void Awake() override;
 
 private:
-    std::vector<SceneRef> bindingRefs_;
-    std::vector<SceneRef> textRefs_;
+    std::vector<EngineObjectRef> bindingRefs_;
+    std::vector<EngineObjectRef> textRefs_;
 };
 
 // A UI graphic that draws nothing: its mesh is always empty. It still takes

@@ -15,7 +15,7 @@ std::map<std::string, platform::ComponentRegistry::FieldSetter> UI_AutoAspect::s
     return {{"canvasScaler", ComponentRegistry::fieldInContext<UI_AutoAspect>(
                                  [](UI_AutoAspect& root, const platform::Json& value,
                                     const platform::BuildContext& context) {
-                                     root.canvasScalerRef_ = SceneRef::parse(value, context);
+                                     root.canvasScalerRef_ = EngineObjectRef::parse(value, context);
                                      if (root.canvasScalerRef_.component.empty())
                                          root.canvasScalerRef_.component = "CanvasScaler";
                                  })}};
@@ -32,7 +32,7 @@ void UI_AutoAspect::Awake() {
         if (!canvasScaler) {
             platform::logError("UI_AutoAspect on '" + platform::logValue(sceneObject().name()) +
                                "': no canvas scaler at '" +
-                               platform::logValue(canvasScalerRef_.path) +
+                               platform::logValue(canvasScalerRef_.object.path) +
                                "'; it is looked up on the first frame");
         }
         canvasScalerRef_ = {};

@@ -50,7 +50,7 @@ private:
     std::int32_t sw = 0, sh = 0;
     bool watching_ = false;
     bool scalerProblemShown_ = false;
-    SceneRef canvasScalerRef_;
+    EngineObjectRef canvasScalerRef_;
 };
 
 }  // namespace keel

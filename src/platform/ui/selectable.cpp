@@ -3,27 +3,10 @@
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/scene_ref.h"
 #include "platform/ui/event_system.h"
 
 namespace keel::platform {
-
-namespace {
-
-SceneObject* findByScenePath(SceneObject& from, std::string_view path) {
-    if (path.empty() || path == ".")
-        return &from;
-    if (path.front() != '/')
-        return from.findChild(path);
-    path.remove_prefix(1);
-    const std::size_t slash = path.find('/');
-    const std::string_view first = path.substr(0, slash);
-    for (SceneObject* node = &from; node; node = node->parent())
-        if (node->name() == first)
-            return slash == std::string_view::npos ? node : node->findChild(path.substr(slash + 1));
-    return nullptr;
-}
-
-}  // namespace
 
 void Selectable::resolveLater(std::string what, std::string path, Bind bind) {
     pending_.push_back({std::move(what), std::move(path), std::move(bind)});
@@ -33,7 +16,7 @@ void Selectable::Awake() {
     std::vector<Pending> pending;
     pending.swap(pending_);
     for (Pending& p : pending) {
-        SceneObject* found = findByScenePath(sceneObject(), p.path);
+        SceneObject* found = SceneRef::controlTarget(p.path).resolve(sceneObject());
         if (!found)
             logError(p.what + ": no object at '" + logValue(p.path) + "'");
         p.bind(*this, found);

@@ -46,11 +46,10 @@ public:
     void OnSelect(BaseEventData* eventData) override;
     void OnDeselect(BaseEventData* eventData) override;
 
-    // A reference to another object of the scene, named by a path that is
-    // resolved when the control wakes up (the whole tree exists by then):
-    // "" or "." is the control's own object, "a/b" an object below it, and
-    // "/Name/a/b" an object below the nearest of the object itself and its
-    // ancestors that is named Name ("/Name" that one itself).
+    // A reference to another object of the scene, named by a path in the
+    // control-target form (SceneRef::controlTarget: "", ".", "a/b" or
+    // "/Name/a/b") that is resolved when the control wakes up (the whole
+    // tree exists by then).
     // bind receives the object, or none (with an error line naming what).
     using Bind = std::function<void(Selectable&, SceneObject*)>;
     void resolveLater(std::string what, std::string path, Bind bind);
