@@ -467,39 +467,24 @@ struct TweenEngine::Stepper {
 
 // ---- the engine ------------------------------------------------------------
 
-namespace {
-
-struct EngineOfWorld {
-    World* world;
-    std::weak_ptr<TweenEngine> engine;
-};
-
-std::vector<EngineOfWorld>& enginesOfWorlds() {
-    static std::vector<EngineOfWorld> engines;
-    return engines;
-}
-
-}  // namespace
-
 TweenEngine::TweenEngine(PrivateTag) {}
 
 TweenEngine::~TweenEngine() = default;
 
 TweenEngine& TweenEngine::of(World& world) {
-    auto& engines = enginesOfWorlds();
-    std::erase_if(engines, [](const EngineOfWorld& e) { return e.engine.expired(); });
-    for (const EngineOfWorld& e : engines) {
-        if (e.world == &world)
-            return *e.engine.lock();
-    }
+    return world.service<TweenEngine>();
+}
+
+std::shared_ptr<TweenEngine> TweenEngine::makeService(World& world) {
     auto engine = std::make_shared<TweenEngine>(PrivateTag{});
-    World* stepped = &world;
-    // The hook owns the engine: it goes with the world.
-    world.addFrameHook(FramePhase::Tweens, [engine, stepped] {
-        engine->step(stepped->clock().deltaTime, stepped->clock().unscaledDeltaTime);
+    // Raw pointers: the World destroys its services, this engine among them,
+    // only in its destructor, after which no frame hook runs.
+    TweenEngine* stepped = engine.get();
+    World* clockOf = &world;
+    world.addFrameHook(FramePhase::Tweens, [stepped, clockOf] {
+        stepped->step(clockOf->clock().deltaTime, clockOf->clock().unscaledDeltaTime);
     });
-    engines.push_back({&world, engine});
-    return *engine;
+    return engine;
 }
 
 std::shared_ptr<TweenEngine> TweenEngine::detached() {
