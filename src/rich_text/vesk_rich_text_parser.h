@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bundles/ordered_map.h"
+#include "platform/containers/ordered_map.h"
 
 namespace keel {
 
@@ -38,7 +38,7 @@ struct RichTextParse {
     std::u16string parsedText;
     std::vector<std::int32_t> mask;
     RichTextParams params;
-    OrderedMap<int> preload;
+    platform::OrderedMap<int> preload;
 };
 
 // The asset path formats shared by every rich text; "{0}" takes the
