@@ -117,4 +117,8 @@ public:
     static int GetEmoteType(int emote);
 };
 
+// The arguments of a tag that takes several, split at each '&' (empty ones
+// kept): "a&&b" gives "a", "", "b". The parts view text.
+std::vector<std::u16string_view> splitAtAmpersand(std::u16string_view text);
+
 }  // namespace keel
