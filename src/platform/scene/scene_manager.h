@@ -32,7 +32,6 @@ public:
     bool poll() override;
     // Ends the load without building anything (its world is going away).
     void abandon();
-    const World* world() const { return &world_; }
 
 private:
     void build();

@@ -102,6 +102,7 @@ struct TweenEngine::State {
 // The stepping logic, with access to the engine's slots.
 struct TweenEngine::Stepper {
     TweenEngine& engine;
+
     State& at(std::uint32_t index) const { return *engine.slots_[index]; }
     bool isLive(std::uint32_t index, std::uint32_t generation) const {
         const State& s = at(index);
