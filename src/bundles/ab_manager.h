@@ -11,9 +11,9 @@
 
 #include "bundles/ab_load_operation.h"
 #include "bundles/loaded_ab.h"
-#include "bundles/ordered_map.h"
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/bundle/download_cache.h"
+#include "platform/containers/ordered_map.h"
 #include "platform/scene/component.h"
 #include "platform/scene/object.h"
 #include "platform/scene/scene_manager.h"
@@ -85,8 +85,12 @@ public:
     FailureHook onLoadFailed;
 
     // Read access for tests, benchmarks and diagnostics.
-    const OrderedMap<std::shared_ptr<LoadedAB>>& loaded() const { return m_LoadedAssetBundles; }
-    const OrderedMap<std::shared_ptr<LoadedAB>>& finished() const { return m_FinishedAssetBundles; }
+    const platform::OrderedMap<std::shared_ptr<LoadedAB>>& loaded() const {
+        return m_LoadedAssetBundles;
+    }
+    const platform::OrderedMap<std::shared_ptr<LoadedAB>>& finished() const {
+        return m_FinishedAssetBundles;
+    }
     int usedCount(std::string_view name) const;
     const std::int16_t* lifeOf(std::string_view name) const;
     bool isLoading(std::string_view name) const;
@@ -123,16 +127,16 @@ private:
     std::string filePathFor(const std::string& name) const;
 
     platform::Handle<platform::BundleManifest> m_AssetBundleManifest;
-    OrderedMap<std::unique_ptr<platform::CachedBundleRequest>> m_DownloadingWWWs;
-    OrderedMap<std::unique_ptr<platform::BundleCreateRequest>> m_LoadingFiles;
+    platform::OrderedMap<std::unique_ptr<platform::CachedBundleRequest>> m_DownloadingWWWs;
+    platform::OrderedMap<std::unique_ptr<platform::BundleCreateRequest>> m_LoadingFiles;
     bool m_LoadUseWWW = true;
-    OrderedMap<std::shared_ptr<LoadedAB>> m_LoadedAssetBundles;
-    OrderedMap<std::shared_ptr<LoadedAB>> m_FinishedAssetBundles;
+    platform::OrderedMap<std::shared_ptr<LoadedAB>> m_LoadedAssetBundles;
+    platform::OrderedMap<std::shared_ptr<LoadedAB>> m_FinishedAssetBundles;
     std::unordered_map<std::string, int> m_ABUsedCount;
     int m_maxCacheCount = 30;
     int m_releaseCacheNum = 15;
-    OrderedMap<std::int16_t> m_ABLifeType;
-    OrderedMap<std::vector<std::string>> m_Dependencies;
+    platform::OrderedMap<std::int16_t> m_ABLifeType;
+    platform::OrderedMap<std::vector<std::string>> m_Dependencies;
     std::vector<std::shared_ptr<ABLoadOperation>> m_InProgressOperations;
     bool m_preloadDone = true;
     // How many bundles the running preload still waits for; none at rest.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "bundles/ordered_map.h"
 #include "platform/bundle/asset.h"
+#include "platform/containers/ordered_map.h"
 #include "platform/lua/lua_ref.h"
 #include "platform/scene/component_registry.h"
 #include "platform/scene/scene_object.h"
@@ -144,7 +144,7 @@ public:
     bool m_inAnimation = false;
     bool m_IsDrag = false;
     bool m_IsPopulateMeshDone = false;
-    OrderedMap<int> m_PreLoadAssetDic;
+    platform::OrderedMap<int> m_PreLoadAssetDic;
     std::string m_RefHeightGoName = "VeskRichTextRefHeightGo";
 
 protected:

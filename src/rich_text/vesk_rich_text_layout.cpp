@@ -68,18 +68,6 @@ std::optional<std::int32_t> int32Of(std::u16string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-std::vector<std::u16string_view> splitAtAmpersand(std::u16string_view text) {
-    std::vector<std::u16string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == u'&') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 bool isAssetBlock(std::int32_t type) {
     return type == P::RICHTEXT_EMOTE_BASE || type == P::RICHTEXT_ANIM_EMOTE_BASE ||
            type == P::RICHTEXT_RES_PATH_BASE || type == P::RICHTEXT_CICON_BASE ||

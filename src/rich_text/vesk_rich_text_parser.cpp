@@ -112,18 +112,6 @@ Match matchAt(Text text, std::size_t at, const Shape& shape) {
     return {};
 }
 
-std::vector<std::u16string_view> splitAtAmpersand(Text text) {
-    std::vector<std::u16string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == u'&') {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 void addPreload(RichTextParse& parse, std::string key, int kind) {
     if (!parse.preload.contains(key))
         parse.preload.set(key, kind);
@@ -193,6 +181,18 @@ constexpr std::array<Pass, 18> kPasses{{
 }};
 
 }  // namespace
+
+std::vector<std::u16string_view> splitAtAmpersand(std::u16string_view text) {
+    std::vector<std::u16string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'&') {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
 
 void RichTextParams::set(int index, std::u16string argument) {
     if (auto it = index_.find(index); it != index_.end()) {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "bundles/ordered_map.h"
+#include "platform/containers/ordered_map.h"
 
 namespace keel {
 
@@ -38,7 +38,7 @@ struct RichTextParse {
     std::u16string parsedText;
     std::vector<std::int32_t> mask;
     RichTextParams params;
-    OrderedMap<int> preload;
+    platform::OrderedMap<int> preload;
 };
 
 // The asset path formats shared by every rich text; "{0}" takes the
@@ -116,5 +116,9 @@ public:
     // 10100 for 500 to 999, 10000 for 1 to 499, -9999 for anything else.
     static int GetEmoteType(int emote);
 };
+
+// The arguments of a tag that takes several, split at each '&' (empty ones
+// kept): "a&&b" gives "a", "", "b". The parts view text.
+std::vector<std::u16string_view> splitAtAmpersand(std::u16string_view text);
 
 }  // namespace keel

@@ -147,6 +147,19 @@ TEST(RichTextParser, EmoteTypes) {
         EXPECT_EQ(P::GetEmoteType(n), type) << n;
 }
 
+// Empty arguments are kept: a tag's later arguments stay in their places.
+TEST(RichTextParser, SplitsArgumentsAtEveryAmpersand) {
+    using Parts = std::vector<std::u16string_view>;
+    for (const auto& [argument, parts] :
+         std::vector<std::pair<std::u16string_view, Parts>>{{u"", {u""}},
+                                                            {u"abc", {u"abc"}},
+                                                            {u"a&b&c", {u"a", u"b", u"c"}},
+                                                            {u"a&&c", {u"a", u"", u"c"}},
+                                                            {u"&", {u"", u""}},
+                                                            {u"a&", {u"a", u""}}})
+        EXPECT_EQ(splitAtAmpersand(argument), parts) << platform::toUtf8(argument);
+}
+
 TEST(RichTextPaths, FormatsFillEveryPlaceholder) {
     EXPECT_EQ(VeskRichTextPaths::Format("{0}/x/{0}", "ab"), "ab/x/ab");
     EXPECT_EQ(VeskRichTextPaths::Format("{1}{0", "ab"), "{1}{0");

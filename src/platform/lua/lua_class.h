@@ -2,18 +2,20 @@
 
 // Declarative binding of C++ classes and static libraries to Lua.
 //
-//   ClassBinder<SoundManager>(vm.classes(), "SoundManager")
+//   // registry: the VM's class registry (LuaVm::classes()).
+//   ClassBinder<SoundManager>(registry, "SoundManager")
 //       .base<Component>()
-//       .method("StopBGM", &SoundManager::StopBGM)
-//       .method("PlayBGM", overloads(
-//           [](SoundManager& s, const std::string& clip) { s.PlayBGM(clip); },
-//           [](SoundManager& s, const std::string& clip, bool loop) {
-//               s.PlayBGM(clip, loop);
-//           }))
-//       .variable("enableMusic", &SoundManager::enableMusic)
-//       .readOnly("playing", &SoundManager::isPlaying)
-//       .staticVariable("Active", [] { return SoundManager::Active.get(); },
-//                       [](SoundManager* s) { SoundManager::Active = s; });
+//       .method<&SoundManager::StopBGM>("StopBGM")
+//       .method("StopAll", overloads(
+//           [](SoundManager& s) { s.StopAll(); },
+//           [](SoundManager& s, bool includeBGM) { s.StopAll(includeBGM); }))
+//       .variable("enableMusic", &SoundManager::enableMusic, &SoundManager::setEnableMusic)
+//       .staticVariable("Active", [] { return SoundManager::Active; },
+//                       [](Handle<SoundManager> s) { SoundManager::Active = s; });
+//
+//   ClassBinder<NetTCPClient>(registry, "NetTCPClient")
+//       .constructor(construct<NetTCPClient>())
+//       .readOnly("connected", &NetTCPClient::connected);
 //
 // A member is one callable or overloads(...) of several; each callable is a
 // form. Instance forms take the object first (T&); member function pointers

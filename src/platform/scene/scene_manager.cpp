@@ -82,12 +82,19 @@ void SceneLoadRequest::build() {
         world_.setActiveScene(previous);
 }
 
-void SceneManager::forgetWorld(const World& world) {
-    for (auto& request : inFlight_) {
-        if (request->world() == &world)
-            request->abandon();
-    }
+SceneLoads::~SceneLoads() {
+    for (auto& request : inFlight_)
+        request->abandon();
+}
+
+void SceneLoads::track(std::shared_ptr<SceneLoadRequest> request) {
     std::erase_if(inFlight_, [](const auto& r) { return r->isDone(); });
+    inFlight_.push_back(std::move(request));
+}
+
+std::size_t SceneLoads::unfinished() const {
+    return static_cast<std::size_t>(std::count_if(inFlight_.begin(), inFlight_.end(),
+                                                  [](const auto& r) { return !r->isDone(); }));
 }
 
 SceneManager& SceneManager::shared() {
@@ -134,15 +141,15 @@ std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world,
                                                                SceneLoadMode mode) {
     std::optional<Document> document = findSceneDocument(name);
     if (!document)
-        return track(std::make_shared<SceneLoadRequest>(world, name, std::nullopt, mode));
-    return track(std::make_shared<SceneLoadRequest>(world, name, std::move(document->json), mode,
-                                                    document->bundle));
+        return track(world, std::make_shared<SceneLoadRequest>(world, name, std::nullopt, mode));
+    return track(world, std::make_shared<SceneLoadRequest>(world, name, std::move(document->json),
+                                                           mode, document->bundle));
 }
 
-std::shared_ptr<SceneLoadRequest> SceneManager::track(std::shared_ptr<SceneLoadRequest> request) {
+std::shared_ptr<SceneLoadRequest> SceneManager::track(World& world,
+                                                      std::shared_ptr<SceneLoadRequest> request) {
     ++loadsStarted_;
-    std::erase_if(inFlight_, [](const auto& r) { return r->isDone(); });
-    inFlight_.push_back(request);
+    world.service<SceneLoads>().track(request);
     return request;
 }
 
@@ -152,8 +159,8 @@ std::shared_ptr<SceneLoadRequest> SceneManager::loadSceneAsync(World& world, int
     if (buildIndex >= 0 && static_cast<std::size_t>(buildIndex) < buildScenes_.size()) {
         json = buildScenes_[static_cast<std::size_t>(buildIndex)];
     }
-    return track(
-        std::make_shared<SceneLoadRequest>(world, "#" + std::to_string(buildIndex), json, mode));
+    return track(world, std::make_shared<SceneLoadRequest>(world, "#" + std::to_string(buildIndex),
+                                                           json, mode));
 }
 
 bool SceneManager::loadScene(World& world, int buildIndex, SceneLoadMode mode) {

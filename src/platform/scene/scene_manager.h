@@ -32,7 +32,6 @@ public:
     bool poll() override;
     // Ends the load without building anything (its world is going away).
     void abandon();
-    const World* world() const { return &world_; }
 
 private:
     void build();
@@ -47,6 +46,22 @@ private:
     float progress_ = 0.0f;
     bool done_ = false;
     bool failed_ = false;
+};
+
+// The unfinished scene loads into one World (a service of it): they go on
+// while nobody holds them, and are abandoned when the World goes.
+class SceneLoads {
+public:
+    explicit SceneLoads(World&) {}
+    ~SceneLoads();
+    SceneLoads(const SceneLoads&) = delete;
+    SceneLoads& operator=(const SceneLoads&) = delete;
+
+    void track(std::shared_ptr<SceneLoadRequest> request);
+    std::size_t unfinished() const;
+
+private:
+    std::vector<std::shared_ptr<SceneLoadRequest>> inFlight_;
 };
 
 // Loads scenes by name from the registered sources (bundles register one for
@@ -85,14 +100,12 @@ public:
     // How many loads have been started (for diagnostics and tests).
     std::uint64_t loadsStarted() const { return loadsStarted_; }
     int nextSceneId() { return ++lastSceneId_; }
-    // Abandons the unfinished loads into a world that is going away.
-    void forgetWorld(const World& world);
 
 private:
-    std::shared_ptr<SceneLoadRequest> track(std::shared_ptr<SceneLoadRequest> request);
+    std::shared_ptr<SceneLoadRequest> track(World& world,
+                                            std::shared_ptr<SceneLoadRequest> request);
 
     std::vector<std::pair<int, DocumentSource>> sources_;
-    std::vector<std::shared_ptr<SceneLoadRequest>> inFlight_;  // loads go on unheld
     std::vector<std::string> buildScenes_;
     int nextSource_ = 1;
     std::uint64_t loadsStarted_ = 0;

@@ -7,7 +7,6 @@
 
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/task/async_pump.h"
 
 namespace keel::platform {
@@ -32,7 +31,6 @@ World::World() {
 }
 
 World::~World() {
-    SceneManager::shared().forgetWorld(*this);
     tasks_.stopAll();
     // Every root goes through the destroy pass, children with their parents;
     // objects that its callbacks make go in the next pass.
@@ -50,6 +48,7 @@ World::~World() {
     // What callbacks still made after that goes without callbacks.
     std::vector<std::unique_ptr<SceneObject>> rest = std::exchange(objects_, {});
     rest.clear();
+    services_.clear();
     std::erase(liveWorlds(), this);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/scene_object.h"
+#include "platform/scene/world_services.h"
 #include "platform/task/task_scheduler.h"
 #include "platform/time/frame_clock.h"
 
@@ -33,6 +34,12 @@ enum class FramePhase { Messages, Tweens, CanvasRebuild };
 //   8 due delayed destroys, then the destroy pass
 // An exception that escapes a phase is logged as an error line and the frame
 // goes on with the next phase.
+//
+// Services: the engine-side state kept per World (its tweens, its UI, its
+// scene loads) lives in typed services, one per type, made on first use by
+// service<T>() and owned by the World. Teardown order: the scene objects go
+// first (their OnDestroy may still reach every service), then the services,
+// newest first, then the rest of the World.
 class World {
 public:
     World();
@@ -84,6 +91,17 @@ public:
 
     void sendApplicationPause(bool paused);
     void sendApplicationQuit();
+
+    // The World's service of type T, made on first use (see WorldService).
+    template <WorldService T>
+    T& service() {
+        return services_.get<T>(*this);
+    }
+    // The World's service of type T, or none when it was never asked for.
+    template <class T>
+    T* findService() const {
+        return services_.find<T>();
+    }
 
     void requestQuit(int exitCode);
     bool quitRequested() const { return quitRequested_; }
@@ -155,6 +173,9 @@ private:
     int activeScene_ = 0;
     bool quitRequested_ = false;
     int exitCode_ = 0;
+    // Last member: cleared by the destructor, after the scene objects, while
+    // every other member still lives.
+    WorldServices services_;
 };
 
 }  // namespace keel::platform

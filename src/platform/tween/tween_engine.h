@@ -135,8 +135,11 @@ public:
     using TextSetter = std::function<void(const std::string&)>;
     using TextGetter = std::function<std::string()>;
 
-    // The engine of world, made on first use; it lives as long as the world.
+    // The engine of world (its service), made on first use; it lives as long
+    // as the world.
     static TweenEngine& of(World& world);
+    // Makes world's engine, stepped by its tween phase (World::service).
+    static std::shared_ptr<TweenEngine> makeService(World& world);
     // An engine that nothing steps but step() (benchmarks, tools).
     static std::shared_ptr<TweenEngine> detached();
 

@@ -1,6 +1,5 @@
 #include "platform/ui/event_system.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/scene/scene_object.h"
@@ -9,37 +8,27 @@
 #include "platform/ui/ui_system.h"
 
 namespace keel::platform {
-namespace {
-
-std::vector<EventSystem*>& enabledSystems() {
-    static std::vector<EventSystem*> systems;
-    return systems;
-}
-
-}  // namespace
 
 EventSystem::EventSystem() : baseEvent_(std::make_unique<BaseEventData>()) {}
 
-EventSystem::~EventSystem() {
-    std::erase(enabledSystems(), this);
-}
+EventSystem::~EventSystem() = default;
 
 EventSystem* EventSystem::current() {
-    auto& systems = enabledSystems();
-    return systems.empty() ? nullptr : systems.front();
+    World* world = World::current();
+    UiSystem* ui = world ? UiSystem::find(*world) : nullptr;
+    return ui ? ui->currentEventSystem() : nullptr;
 }
 
 void EventSystem::OnEnable() {
-    if (std::find(enabledSystems().begin(), enabledSystems().end(), this) == enabledSystems().end())
-        enabledSystems().push_back(this);
+    UiSystem::of(world()).addEventSystem(*this);
 }
 
 void EventSystem::OnDisable() {
-    std::erase(enabledSystems(), this);
+    UiSystem::of(world()).removeEventSystem(*this);
 }
 
 void EventSystem::OnDestroy() {
-    std::erase(enabledSystems(), this);
+    UiSystem::of(world()).removeEventSystem(*this);
 }
 
 BaseEventData& EventSystem::baseEvent() {
@@ -65,7 +54,7 @@ void EventSystem::setSelectedGameObject(SceneObject* object) {
 }
 
 void EventSystem::Update() {
-    if (current() == this)
+    if (UiSystem::of(world()).currentEventSystem() == this)
         process();
 }
 

@@ -12,15 +12,16 @@ namespace keel::platform {
 class SceneObject;
 
 // The UI event system of a scene: routes pointer input to UI components and
-// keeps the selected object. The first enabled one is current; in its
-// per-frame call it processes the pointer input queued for its World (see
-// UiSystem), oldest first, then sends the selected object its
-// selected-update event.
+// keeps the selected object. The first one enabled in a World is that
+// World's current one; in its per-frame call it processes the pointer input
+// queued for its World (see UiSystem), oldest first, then sends the selected
+// object its selected-update event.
 class EventSystem : public Component {
 public:
     EventSystem();
     ~EventSystem() override;
 
+    // The current event system of the current World, or none.
     static EventSystem* current();
     std::string typeName() const override { return "EventSystem"; }
 

@@ -5,22 +5,11 @@
 
 #include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 
 namespace keel::platform {
 namespace {
-
-struct Entry {
-    const World* world;
-    std::weak_ptr<UiSystem> system;
-};
-
-// Every live UI system by its World. The systems themselves are owned by the
-// frame hooks of their World, so they go with it.
-std::vector<Entry>& systems() {
-    static std::vector<Entry> entries;
-    return entries;
-}
 
 template <class T>
 void addOnce(std::vector<Handle<T>>& list, T& item) {
@@ -39,30 +28,26 @@ void removeFrom(std::vector<Handle<T>>& list, T& item) {
 }  // namespace
 
 UiSystem* UiSystem::find(const World& world) {
-    for (const Entry& e : systems())
-        if (e.world == &world)
-            if (auto system = e.system.lock())
-                return system.get();
-    return nullptr;
+    return world.findService<UiSystem>();
 }
 
 UiSystem& UiSystem::of(World& world) {
-    if (UiSystem* found = find(world))
-        return *found;
-    std::erase_if(systems(), [&world](const Entry& e) { return e.world == &world; });
+    return world.service<UiSystem>();
+}
+
+std::shared_ptr<UiSystem> UiSystem::makeService(World& world) {
     std::shared_ptr<UiSystem> system(new UiSystem(world));
-    systems().push_back({&world, system});
-    world.addFrameHook(FramePhase::Messages, [system] { system->startFrame(); });
-    world.addFrameHook(FramePhase::CanvasRebuild, [system] { system->rebuildCanvases(); });
-    return *system;
+    // Raw pointer: the World destroys its services only in its destructor,
+    // after which no frame hook runs.
+    UiSystem* ui = system.get();
+    world.addFrameHook(FramePhase::Messages, [ui] { ui->startFrame(); });
+    world.addFrameHook(FramePhase::CanvasRebuild, [ui] { ui->rebuildCanvases(); });
+    return system;
 }
 
 UiSystem::UiSystem(World& world) : world_(world) {}
 
-UiSystem::~UiSystem() {
-    std::erase_if(systems(),
-                  [this](const Entry& e) { return e.world == &world_ && e.system.expired(); });
-}
+UiSystem::~UiSystem() = default;
 
 void UiSystem::addGraphic(Graphic& graphic) {
     addOnce(graphics_, graphic);
@@ -75,6 +60,19 @@ void UiSystem::addCanvas(Canvas& canvas) {
 }
 void UiSystem::removeCanvas(Canvas& canvas) {
     removeFrom(canvases_, canvas);
+}
+
+void UiSystem::addEventSystem(EventSystem& system) {
+    addOnce(eventSystems_, system);
+}
+void UiSystem::removeEventSystem(EventSystem& system) {
+    removeFrom(eventSystems_, system);
+}
+EventSystem* UiSystem::currentEventSystem() const {
+    for (const Handle<EventSystem>& system : eventSystems_)
+        if (EventSystem* live = system.get())
+            return live;
+    return nullptr;
 }
 
 void UiSystem::setScriptedInput(std::vector<ScriptedPointerEvent> events) {

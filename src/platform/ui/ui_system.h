@@ -11,6 +11,7 @@
 namespace keel::platform {
 
 class Canvas;
+class EventSystem;
 class Graphic;
 class World;
 
@@ -21,21 +22,23 @@ struct ScriptedPointerEvent {
     PointerInput input;
 };
 
-// The UI state of one World: the canvases and graphics enabled in it, the
-// pointer input waiting for its event system, the touches it makes, and the
-// frame hooks that keep them going:
+// The UI state of one World: the canvases, graphics and event systems
+// enabled in it, the pointer input waiting for its event system, the touches
+// it makes, and the frame hooks that keep them going:
 //   messages phase:       the scripted input due this frame joins the queue,
 //                         and the queue gives this frame's touches;
 //   canvas rebuild phase: root canvases lay out for the display, then every
 //                         dirty graphic fills its mesh again; input that no
 //                         event system took this frame is dropped.
-// Made on first use; lives as long as its World (its hooks own it).
+// A service of its World: made on first use, lives as long as the World.
 class UiSystem {
 public:
     // The World's UI system, made with its hooks when there is none yet.
     static UiSystem& of(World& world);
     // The World's UI system, or none.
     static UiSystem* find(const World& world);
+    // Makes world's UI system with its frame hooks (World::service).
+    static std::shared_ptr<UiSystem> makeService(World& world);
 
     ~UiSystem();
     UiSystem(const UiSystem&) = delete;
@@ -50,6 +53,12 @@ public:
     // In the order they were enabled; entries may read as none.
     const std::vector<Handle<Graphic>>& graphics() const { return graphics_; }
     const std::vector<Handle<Canvas>>& canvases() const { return canvases_; }
+
+    // Event systems enabled in this World, in the order they were enabled;
+    // the first one still alive is current.
+    void addEventSystem(EventSystem& system);
+    void removeEventSystem(EventSystem& system);
+    EventSystem* currentEventSystem() const;
 
     // Pointer input for the event system's next processing, oldest first.
     void queueInput(const PointerInput& input) { input_.push_back(input); }
@@ -71,6 +80,7 @@ private:
     World& world_;
     std::vector<Handle<Graphic>> graphics_;
     std::vector<Handle<Canvas>> canvases_;
+    std::vector<Handle<EventSystem>> eventSystems_;
     std::vector<PointerInput> input_;
     std::vector<ScriptedPointerEvent> scripted_;
     std::size_t nextScripted_ = 0;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace keel {
+namespace keel::platform {
 
 // A hash map that enumerates its entries in insertion order, from contiguous
 // storage so that a walk over thousands of entries stays cache-friendly.
@@ -123,4 +123,4 @@ private:
     std::size_t gaps_ = 0;
 };
 
-}  // namespace keel
+}  // namespace keel::platform
