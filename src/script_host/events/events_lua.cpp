@@ -19,7 +19,6 @@
 #include "platform/scene/field_values.h"
 #include "platform/scene/scene_object.h"
 #include "platform/skeleton/skeleton_animation.h"
-#include "platform/skeleton/skeleton_components.h"
 #include "platform/text_animation/text_animation.h"
 #include "platform/video/video_player.h"
 #include "script_host/events/lua_ani_event.h"
@@ -365,13 +364,11 @@ void registerDeclaredTypes(platform::LuaVm& vm) {
     platform::DeclaredTypes::install(vm, types);
 }
 
-void registerEventComponentTypes() {
-    auto& registry = platform::ComponentRegistry::shared();
+void registerEventComponentTypes(platform::ComponentRegistry& registry) {
     registry.add<LuaBehaviour>("LuaBehaviour");
     registry.add<LuaRender>("LuaRender");
     registry.add<LuaEventTrigger>("LuaEventTrigger");
     registry.add<LuaAniEvent>("LuaAniEvent");
-    platform::registerSkeletonComponents();
     registry.add<platform::Camera>("Camera");
     registry.add<platform::Collider>(
         "Collider", {{"isTrigger", platform::ComponentRegistry::field<platform::Collider>(

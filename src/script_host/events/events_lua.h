@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scene/component_registry.h"
+
 namespace keel::platform {
 class ClassRegistry;
 class LuaVm;
@@ -36,8 +38,8 @@ void registerBaseModule(platform::LuaVm& vm);
 // Engine.TextAnimation.
 void registerDeclaredTypes(platform::LuaVm& vm);
 
-// Scene component types: the four components, SkeletonAnimation,
-// SkeletonRenderer, Camera and Collider.
-void registerEventComponentTypes();
+// Scene component types: the four components, Camera and Collider.
+void registerEventComponentTypes(
+    platform::ComponentRegistry& registry = platform::ComponentRegistry::shared());
 
 }  // namespace keel

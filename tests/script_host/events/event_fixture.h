@@ -6,12 +6,44 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/effects_install.h"
 #include "platform/log/log.h"
+#include "platform/lua/engine_base.h"
+#include "platform/lua/lua_vm.h"
+#include "platform/lua/modules/engine_ui.h"
+#include "platform/lua/modules/lua_modules_install.h"
+#include "platform/scene/installer.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
-#include "startup/script_vm.h"
+#include "platform/tween/lua/tween_install.h"
+#include "script_host/events/script_events_install.h"
+#include "script_host/script_classes.h"
+#include "support/lua_script_helpers.h"
 
 namespace keel::test {
+
+// A VM prepared the way the script host prepares one, with the classes that
+// the event components and the module tables they feed reach: the platform's
+// modules, the script host's event classes and the effects' skeleton helper,
+// in their global order.
+class ScriptVm : public LuaScriptHelpers {
+public:
+    ScriptVm() {
+        ScriptClasses classes;
+        platform::Installer installer = platform::Installer::forScripts(classes);
+        for (auto install : {&platform::installTween, &platform::installLuaModules,
+                             &installScriptEvents, &installEffects})
+            install(installer);
+        platform::registerEngineBaseClasses(vm.classes());
+        platform::registerUiBaseClasses(vm.classes());
+        classes.registerAll(vm);
+    }
+
+    platform::LuaVm vm;
+
+protected:
+    platform::LuaVm& scriptVm() override { return vm; }
+};
 
 // A world with one scene object and a VM with every script class. The Lua
 // function recorder(names...) makes a table whose handlers of those names

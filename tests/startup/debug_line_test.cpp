@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game_fixture.h"
 #include "script_host/lua_debug_log.h"
-#include "startup/game_fixture.h"
 #include "startup/script_classes_install.h"
 
 namespace keel::test {
