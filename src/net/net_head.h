@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 
 namespace keel {
 

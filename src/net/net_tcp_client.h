@@ -6,7 +6,7 @@
 
 #include "net/net_clock.h"
 #include "net/tcp_socket.h"
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 
 namespace keel {
 

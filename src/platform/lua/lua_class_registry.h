@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 #include "platform/lua/lua_api.h"
 #include "platform/lua/lua_entry.h"
 #include "platform/scene/object.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/audio/audio_source.h"
+#include "platform/core/byte_array.h"
 #include "platform/events/engine_event.h"
-#include "platform/lua/byte_array.h"
 #include "platform/lua/declared_types.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_vm.h"
