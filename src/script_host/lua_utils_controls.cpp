@@ -1,7 +1,8 @@
+#include "script_host/lua_utils_controls.h"
+
 #include <utility>
 
 #include "platform/ui/controls.h"
-#include "script_host/files/lua_utils.h"
 
 namespace keel {
 namespace {
@@ -33,24 +34,24 @@ private:
 
 }  // namespace
 
-const std::shared_ptr<platform::InputFieldChangeEvent> LuaUtils::emptyInputFieldEvent =
+const std::shared_ptr<platform::InputFieldChangeEvent> LuaUtilsControls::emptyInputFieldEvent =
     std::make_shared<platform::InputFieldChangeEvent>();
-const std::shared_ptr<platform::SliderEvent> LuaUtils::emptySliderEvent =
+const std::shared_ptr<platform::SliderEvent> LuaUtilsControls::emptySliderEvent =
     std::make_shared<platform::SliderEvent>();
-const std::shared_ptr<platform::ToggleEvent> LuaUtils::emptyToggleEvent =
+const std::shared_ptr<platform::ToggleEvent> LuaUtilsControls::emptyToggleEvent =
     std::make_shared<platform::ToggleEvent>();
 
-void LuaUtils::SetValue(platform::Slider& instance, float value) {
+void LuaUtilsControls::SetValue(platform::Slider& instance, float value) {
     EventSwappedOut swapped(instance.onValueChanged, emptySliderEvent);
     instance.setValue(value);
 }
 
-void LuaUtils::SetValue(platform::Toggle& instance, bool value) {
+void LuaUtilsControls::SetValue(platform::Toggle& instance, bool value) {
     EventSwappedOut swapped(instance.onValueChanged, emptyToggleEvent);
     instance.setIsOn(value);
 }
 
-void LuaUtils::SetValue(platform::InputField& input, std::string val) {
+void LuaUtilsControls::SetValue(platform::InputField& input, std::string val) {
     EventSwappedOut swapped(input.onValueChanged, emptyInputFieldEvent);
     input.setText(std::move(val));
 }
