@@ -1,6 +1,6 @@
 #include "platform/lua/modules/engine_module.h"
 
-#include "platform/fx/fx_lua.h"
+#include "platform/fx/lua/fx_lua.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_module_parts.h"

@@ -35,6 +35,6 @@ void registerEngineLight(ClassRegistry& registry);
 // Engine.Asset and the typed asset classes, Engine.AssetBundle,
 // Engine.Resources, Engine.DataAsset.
 void registerEngineAssets(ClassRegistry& registry);
-// Then the render and particle models (platform/fx/fx_lua.h), Engine.Light.
+// Then the render and particle models (platform/fx/lua/fx_lua.h), Engine.Light.
 
 }  // namespace keel::platform

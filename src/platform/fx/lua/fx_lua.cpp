@@ -1,4 +1,4 @@
-#include "platform/fx/fx_lua.h"
+#include "platform/fx/lua/fx_lua.h"
 
 #include <memory>
 #include <string>
