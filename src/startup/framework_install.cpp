@@ -3,10 +3,16 @@
 #include "bundles/bundles_install.h"
 #include "effects/effects_install.h"
 #include "net/net_install.h"
+#include "platform/events/lua/engine_events_lua.h"
 #include "platform/fx/fx_install.h"
 #include "platform/lua/lua_install.h"
 #include "platform/lua/modules/lua_modules_install.h"
+#include "platform/physics/lua/physics_lua.h"
+#include "platform/physics/physics_install.h"
+#include "platform/render/lua/render_lua.h"
+#include "platform/render/render_install.h"
 #include "platform/scene/installer.h"
+#include "platform/skeleton/lua/skeleton_lua.h"
 #include "platform/skeleton/skeleton_install.h"
 #include "platform/tween/lua/tween_install.h"
 #include "platform/ui/ui_install.h"
@@ -25,10 +31,16 @@ void installFramework(platform::Installer& installer) {
     platform::installUi(installer);
     platform::installVideo(installer);
     platform::installSkeleton(installer);
+    platform::installRender(installer);
+    platform::installPhysics(installer);
     platform::installFx(installer);
     platform::installLua(installer);
     platform::installLuaModules(installer);
-    platform::installTween(installer);
+    platform::installTweenLua(installer);
+    platform::installRenderLua(installer);
+    platform::installPhysicsLua(installer);
+    platform::installEventsLua(installer);
+    platform::installSkeletonLua(installer);
     installScriptHost(installer);
     installScriptEvents(installer);
     installSdkBridge(installer);

@@ -4,7 +4,7 @@ namespace keel::platform {
 
 class Installer;
 
-// The Lua global PreloadDic.
+// The Lua global PreloadDic and the base-library module Base.
 void installLua(Installer& installer);
 
 }  // namespace keel::platform

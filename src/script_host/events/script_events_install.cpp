@@ -14,11 +14,6 @@ void installScriptEvents(platform::Installer& installer) {
     installer.script("LuaRender", platform::onClasses(&registerLuaRender));
     installer.script("LuaEventTrigger", platform::onClasses(&registerLuaEventTrigger));
     installer.script("LuaAniEvent", platform::onClasses(&registerLuaAniEvent));
-    installer.script("Engine.Render", &registerEngineRender);
-    installer.script("Engine.Physics", &registerEnginePhysics);
-    installer.script("Engine.Events", &registerEngineEvents);
-    installer.script("Skeleton", &registerSkeletonModule);
-    installer.script("Base", &registerBaseModule);
     installer.script("declared types", &registerDeclaredTypes);
 }
 

@@ -6,8 +6,8 @@ class Installer;
 
 namespace keel {
 
-// The debug log, the profiler, the event-forwarding components (types and script faces), the Camera
-// and Collider types, and the module tables for what those components hand to scripts.
+// The debug log, the profiler, the event-forwarding components (types and
+// script faces) and the types declared for registration on first use.
 void installScriptEvents(platform::Installer& installer);
 
 }  // namespace keel

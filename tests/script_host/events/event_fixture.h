@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "effects/effects_install.h"
+#include "platform/events/lua/engine_events_lua.h"
 #include "platform/log/log.h"
 #include "platform/lua/engine_base.h"
+#include "platform/lua/lua_install.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_ui.h"
 #include "platform/lua/modules/lua_modules_install.h"
+#include "platform/physics/lua/physics_lua.h"
+#include "platform/render/lua/render_lua.h"
 #include "platform/scene/installer.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
+#include "platform/skeleton/lua/skeleton_lua.h"
 #include "platform/tween/lua/tween_install.h"
 #include "script_host/events/script_events_install.h"
 #include "script_host/script_classes.h"
@@ -31,8 +36,10 @@ public:
     ScriptVm() {
         ScriptClasses classes;
         platform::Installer installer = platform::Installer::forScripts(classes);
-        for (auto install : {&platform::installTween, &platform::installLuaModules,
-                             &installScriptEvents, &installEffects})
+        for (auto install : {&platform::installLua, &platform::installTweenLua,
+                             &platform::installLuaModules, &platform::installRenderLua,
+                             &platform::installPhysicsLua, &platform::installEventsLua,
+                             &platform::installSkeletonLua, &installScriptEvents, &installEffects})
             install(installer);
         platform::registerEngineBaseClasses(vm.classes());
         platform::registerUiBaseClasses(vm.classes());

@@ -5,7 +5,7 @@
 
 namespace keel::platform {
 
-void installTween(Installer& installer) {
+void installTweenLua(Installer& installer) {
     installer.script("Tween", &registerTweenModule);
 }
 

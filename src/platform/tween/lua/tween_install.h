@@ -5,6 +5,6 @@ namespace keel::platform {
 class Installer;
 
 // The Tween module table.
-void installTween(Installer& installer);
+void installTweenLua(Installer& installer);
 
 }  // namespace keel::platform
