@@ -6,7 +6,7 @@
 #include "platform/events/lua/engine_events_lua.h"
 #include "platform/fx/fx_install.h"
 #include "platform/lua/lua_install.h"
-#include "platform/lua/modules/lua_modules_install.h"
+#include "platform/lua/engine/lua_modules_install.h"
 #include "platform/physics/lua/physics_lua.h"
 #include "platform/physics/physics_install.h"
 #include "platform/render/lua/render_lua.h"

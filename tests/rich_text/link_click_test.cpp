@@ -5,7 +5,7 @@
 #include "platform/lua/engine_base.h"
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module.h"
+#include "platform/lua/engine/engine_module.h"
 #include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/rotation.h"
 #include "platform/ui/event_system.h"

@@ -13,7 +13,7 @@
 #include "platform/lua/lua_install.h"
 #include "platform/lua/lua_vm.h"
 #include "platform/lua/modules/engine_ui.h"
-#include "platform/lua/modules/lua_modules_install.h"
+#include "platform/lua/engine/lua_modules_install.h"
 #include "platform/physics/lua/physics_lua.h"
 #include "platform/render/lua/render_lua.h"
 #include "platform/scene/installer.h"

@@ -1,6 +1,6 @@
-#include "platform/lua/modules/lua_modules_install.h"
+#include "platform/lua/engine/lua_modules_install.h"
 
-#include "platform/lua/modules/engine_module.h"
+#include "platform/lua/engine/engine_module.h"
 #include "platform/scene/installer.h"
 
 namespace keel::platform {

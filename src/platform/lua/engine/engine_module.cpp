@@ -1,4 +1,4 @@
-#include "platform/lua/modules/engine_module.h"
+#include "platform/lua/engine/engine_module.h"
 
 #include "platform/fx/lua/fx_lua.h"
 #include "platform/lua/lua_protect.h"
