@@ -1,3 +1,5 @@
+#include "platform/bundle/lua/engine_assets.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,9 +14,9 @@
 #include "platform/bundle/bundle_manifest.h"
 #include "platform/fs/resources.h"
 #include "platform/json/json_limits.h"
+#include "platform/lua/engine_base.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/modules/asset_type_value.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/scene_template.h"

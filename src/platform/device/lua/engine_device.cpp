@@ -1,3 +1,5 @@
+#include "platform/device/lua/engine_device.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -5,7 +7,6 @@
 #include "platform/bundle/download_cache.h"
 #include "platform/device/device.h"
 #include "platform/lua/lua_class.h"
-#include "platform/lua/modules/engine_module_parts.h"
 
 namespace keel::platform {
 

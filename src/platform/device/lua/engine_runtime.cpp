@@ -1,3 +1,5 @@
+#include "platform/device/lua/engine_device.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +12,9 @@
 #include "platform/device/device.h"
 #include "platform/fs/app_folders.h"
 #include "platform/log/log.h"
+#include "platform/lua/engine_base.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_enum.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/prefs/preferences.h"
 #include "platform/random/random.h"
 #include "platform/scene/world.h"

@@ -1,20 +1,15 @@
 #include "platform/lua/engine/engine_module.h"
 
+#include "platform/bundle/lua/engine_assets.h"
+#include "platform/device/lua/engine_device.h"
 #include "platform/fx/lua/fx_lua.h"
-#include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/engine_ui.h"
-#include "platform/scene/world.h"
+#include "platform/render/lua/render_lua.h"
+#include "platform/scene/lua/engine_scene.h"
+#include "platform/ui/lua/engine_input.h"
 
 namespace keel::platform {
-
-World& currentWorld() {
-    World* world = World::current();
-    if (!world)
-        throw LuaError("no world is running");
-    return *world;
-}
 
 void registerEngineModule(LuaVm& vm) {
     ClassRegistry& registry = vm.classes();

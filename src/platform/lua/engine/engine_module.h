@@ -8,7 +8,8 @@ class LuaVm;
 // scene objects, components, transforms, scene loading, time, application,
 // screen, log, player preferences, random numbers, the device's information,
 // input, caching, asset bundles, assets and built-in resources, the render
-// and particle models, lights, and the UI (engine_module_parts.h lists them).
+// and particle models, lights, and the UI (each part declared beside its
+// platform kind, in platform/<kind>/lua/).
 // The engine's base classes (registerEngineBaseClasses) must be registered in
 // the VM before; the value types Engine.Vector2, Engine.Vector3, Engine.Color
 // and Engine.Rect come with the prelude, which runs after this registration

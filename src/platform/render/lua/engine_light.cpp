@@ -1,8 +1,9 @@
+#include "platform/render/lua/render_lua.h"
+
 #include <stdexcept>
 #include <string>
 
 #include "platform/lua/lua_class.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/render/light.h"
 

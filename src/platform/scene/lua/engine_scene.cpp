@@ -1,11 +1,13 @@
+#include "platform/scene/lua/engine_scene.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
 
+#include "platform/lua/engine_base.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/modules/class_extension.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/script_transform.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/component.h"

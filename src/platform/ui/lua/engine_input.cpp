@@ -1,11 +1,13 @@
+#include "platform/ui/lua/engine_input.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/lua/engine_base.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_enum.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/world.h"
 #include "platform/ui/touches.h"
