@@ -4,10 +4,10 @@
 #include "platform/device/lua/engine_device.h"
 #include "platform/fx/lua/fx_lua.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_ui.h"
 #include "platform/render/lua/render_lua.h"
 #include "platform/scene/lua/engine_scene.h"
 #include "platform/ui/lua/engine_input.h"
+#include "platform/ui/lua/engine_ui.h"
 
 namespace keel::platform {
 

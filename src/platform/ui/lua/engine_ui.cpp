@@ -1,4 +1,4 @@
-#include "platform/lua/modules/engine_ui.h"
+#include "platform/ui/lua/engine_ui.h"
 
 #include <any>
 #include <cmath>
