@@ -7,13 +7,13 @@
 
 namespace keel {
 
-void registerBundleComponents() {
+void registerBundleComponents(platform::ComponentRegistry& registry) {
     using platform::ComponentRegistry;
     using platform::Json;
-    ComponentRegistry::shared().add<ABRef>(
-        "ABRef", {{"m_bundle", ComponentRegistry::field<ABRef>([](ABRef& r, const Json& v) {
-                       r.m_bundle = platform::textField(v);
-                   })}});
+    registry.add<ABRef>("ABRef",
+                        {{"m_bundle", ComponentRegistry::field<ABRef>([](ABRef& r, const Json& v) {
+                              r.m_bundle = platform::textField(v);
+                          })}});
 }
 
 }  // namespace keel

@@ -9,8 +9,7 @@
 
 namespace keel {
 
-void registerEffectComponents() {
-    auto& registry = platform::ComponentRegistry::shared();
+void registerEffectComponents(platform::ComponentRegistry& registry) {
     registry.add<MyEffect>("MyEffect", MyEffect::sceneFields());
     registry.add<MyMultiEffect>("MyMultiEffect", MyMultiEffect::sceneFields());
     registry.add<MyBloodEffect>("MyBloodEffect", MyBloodEffect::sceneFields());

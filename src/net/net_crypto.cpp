@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/lua/lua_protect.h"
+#include <stdexcept>
 
 namespace keel {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 std::span<std::uint8_t> spanInside(std::span<std::uint8_t> buffer, std::int32_t offset,
                                    std::int32_t len, const char* member) {
     if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
-        throw platform::LuaError(std::string("NetCrypto.") + member + ": offset " +
-                                 std::to_string(offset) + " is outside the buffer (length " +
-                                 std::to_string(buffer.size()) + ")");
+        throw std::out_of_range(std::string("NetCrypto.") + member + ": offset " +
+                                std::to_string(offset) + " is outside the buffer (length " +
+                                std::to_string(buffer.size()) + ")");
     }
     const std::size_t start = static_cast<std::size_t>(offset);
     const std::size_t count =
@@ -26,10 +26,10 @@ std::span<std::uint8_t> spanInside(std::span<std::uint8_t> buffer, std::int32_t 
 
 [[noreturn]] void throwPastEnd(std::span<std::uint8_t> buffer, std::int32_t offset,
                                std::int32_t len, const char* member) {
-    throw platform::LuaError(std::string("NetCrypto.") + member + ": " + std::to_string(len) +
-                             " bytes from offset " + std::to_string(offset) +
-                             " run past the end of the buffer (length " +
-                             std::to_string(buffer.size()) + ")");
+    throw std::out_of_range(std::string("NetCrypto.") + member + ": " + std::to_string(len) +
+                            " bytes from offset " + std::to_string(offset) +
+                            " run past the end of the buffer (length " +
+                            std::to_string(buffer.size()) + ")");
 }
 
 bool runsPastEnd(std::span<std::uint8_t> buffer, std::int32_t offset, std::int32_t len) {

@@ -64,7 +64,7 @@ public:
 
     // Scramble / unscramble len bytes from buffer[offset] in place, then step
     // the key. With len 0 or less no byte changes and the key still steps.
-    // Throws LuaError, without stepping the key, when offset lies outside the
+    // Throws std::out_of_range, without stepping the key, when offset lies outside the
     // buffer (len > 0: no byte changes) or the span runs past its end (the
     // bytes up to the end have changed).
     void e_buffer(std::span<std::uint8_t> buffer, std::int32_t offset, std::int32_t len);

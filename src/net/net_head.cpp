@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/lua/lua_protect.h"
+#include <stdexcept>
 
 namespace keel {
 
@@ -12,9 +12,9 @@ std::size_t NetHead::EncodeInto(const std::int32_t size, std::span<std::uint8_t>
     std::uint8_t mark = 0;
     do {
         if (groups >= m_headbytes.size()) {
-            throw platform::LuaError("NetHead.Encode: body size " + std::to_string(size) +
-                                     " needs more than " + std::to_string(m_headbytes.size()) +
-                                     " header bytes");
+            throw std::out_of_range("NetHead.Encode: body size " + std::to_string(size) +
+                                    " needs more than " + std::to_string(m_headbytes.size()) +
+                                    " header bytes");
         }
         // The signed remainder, as the wire format was first written; for a
         // non-negative size it is the low seven bits.
@@ -41,9 +41,9 @@ std::int32_t NetHead::Decode(std::span<const std::uint8_t> buffer, std::int32_t 
             return -1;
         const std::int64_t index = std::int64_t{offset} + m_headlen;
         if (index < 0 || index >= static_cast<std::int64_t>(buffer.size())) {
-            throw platform::LuaError("NetHead.Decode: index " + std::to_string(index) +
-                                     " is outside the buffer (length " +
-                                     std::to_string(buffer.size()) + ")");
+            throw std::out_of_range("NetHead.Decode: index " + std::to_string(index) +
+                                    " is outside the buffer (length " +
+                                    std::to_string(buffer.size()) + ")");
         }
         const std::uint8_t b = buffer[static_cast<std::size_t>(index)];
         // 32-bit arithmetic: bits carried past the top are dropped.

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 
 namespace keel {
 
@@ -25,7 +25,7 @@ public:
     NetHead() : NetHead(MAX_HEADER_LENGTH) {}
     explicit NetHead(std::uint8_t headerLength) : m_headbytes(headerLength) {}
 
-    // A new array holding the header of bodysize. Throws LuaError when the
+    // A new array holding the header of bodysize. Throws std::out_of_range when the
     // size needs more bytes than the header buffer holds (every negative size
     // does: it never shifts down to 0).
     platform::ByteArray Encode(std::int32_t bodysize);
@@ -37,7 +37,7 @@ public:
     // available from there. Returns the header length once its last byte is
     // read, 0 while more bytes are needed, -1 when the header runs past the
     // header buffer length + 1 bytes (and again on every later call until
-    // Reset). Throws LuaError when it would read outside the buffer.
+    // Reset). Throws std::out_of_range when it would read outside the buffer.
     std::int32_t Decode(std::span<const std::uint8_t> buffer, std::int32_t offset,
                         std::int32_t count);
     // The decoded body size; clears the decoder.

@@ -2,9 +2,8 @@
 
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
-
-#include "platform/lua/lua_protect.h"
 
 namespace keel {
 namespace {
@@ -26,13 +25,13 @@ private:
 void NetTCPClient::initbase(std::int32_t maxMsgSize, std::int32_t sendbufSize) {
     constexpr std::int32_t kLargestMaxMsgSize = std::numeric_limits<std::int32_t>::max() / 2;
     if (maxMsgSize <= 0 || maxMsgSize > kLargestMaxMsgSize) {
-        throw platform::LuaError("NetTCPClient.initbase: maxMsgSize must be from 1 to " +
-                                 std::to_string(kLargestMaxMsgSize) + ", not " +
-                                 std::to_string(maxMsgSize));
+        throw std::invalid_argument("NetTCPClient.initbase: maxMsgSize must be from 1 to " +
+                                    std::to_string(kLargestMaxMsgSize) + ", not " +
+                                    std::to_string(maxMsgSize));
     }
     if (sendbufSize <= 0) {
-        throw platform::LuaError("NetTCPClient.initbase: sendbufSize must be positive, not " +
-                                 std::to_string(sendbufSize));
+        throw std::invalid_argument("NetTCPClient.initbase: sendbufSize must be positive, not " +
+                                    std::to_string(sendbufSize));
     }
     platform::ByteArray buffer(static_cast<std::size_t>(2) * static_cast<std::size_t>(maxMsgSize));
     m_sendbufSize = sendbufSize;

@@ -6,7 +6,7 @@
 
 #include "net/net_clock.h"
 #include "net/tcp_socket.h"
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 
 namespace keel {
 
@@ -47,7 +47,7 @@ public:
 
     // Resets the client: the sizes, a new zero-filled receive buffer of
     // 2 x maxMsgSize bytes, no target, default time-outs. A socket present is
-    // released without the disconnect path. Throws LuaError, changing nothing,
+    // released without the disconnect path. Throws std::invalid_argument, changing nothing,
     // unless both sizes are positive and 2 x maxMsgSize fits in 32 bits.
     void initbase(std::int32_t maxMsgSize = s_maxMsgSize, std::int32_t sendbufSize = s_sendbufSize);
     // Sets the target (initbase with the defaults first when there is no

@@ -4,9 +4,9 @@
 
 #include "platform/log/log.h"
 #include "platform/lua/engine_base.h"
-#include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
+#include "platform/ui/lua/engine_ui.h"
 #include "script_host/lua_const.h"
 #include "script_host/lua_debug_log.h"
 #include "script_host/script_classes.h"

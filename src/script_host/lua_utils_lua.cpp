@@ -16,6 +16,7 @@
 #include "platform/video/video_player.h"
 #include "script_host/files/lua_buffer.h"
 #include "script_host/files/lua_utils.h"
+#include "script_host/lua_utils_controls.h"
 
 namespace keel {
 namespace {
@@ -175,14 +176,16 @@ void registerValueOperations(platform::LibraryBinder& lib) {
 // The forms are tried in this order; a nil control fits none, so it is a Lua
 // error before anything changes.
 void registerControlOperations(platform::LibraryBinder& lib) {
-    lib.function(
-        "SetValue",
-        platform::overloads(
-            [](platform::Slider& instance, float value) { LuaUtils::SetValue(instance, value); },
-            [](platform::Toggle& instance, bool value) { LuaUtils::SetValue(instance, value); },
-            [](platform::InputField& input, std::string val) {
-                LuaUtils::SetValue(input, std::move(val));
-            }));
+    lib.function("SetValue", platform::overloads(
+                                 [](platform::Slider& instance, float value) {
+                                     LuaUtilsControls::SetValue(instance, value);
+                                 },
+                                 [](platform::Toggle& instance, bool value) {
+                                     LuaUtilsControls::SetValue(instance, value);
+                                 },
+                                 [](platform::InputField& input, std::string val) {
+                                     LuaUtilsControls::SetValue(input, std::move(val));
+                                 }));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 namespace keel {
 
-void registerSoundComponents(std::shared_ptr<const UIControlEvents> controls) {
-    auto& registry = platform::ComponentRegistry::shared();
+void registerSoundComponents(std::shared_ptr<const UIControlEvents> controls,
+                             platform::ComponentRegistry& registry) {
     registry.add<platform::AudioSource>("AudioSource", platform::AudioSource::sceneFields());
     registry.add<SoundManager>("SoundManager", SoundManager::sceneFields());
     registry.add(

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/scene/component_registry.h"
+
 namespace keel {
 
 class UIControlEvents;
@@ -10,6 +12,8 @@ class UIControlEvents;
 // "UISound". UISound components listen to the buttons and toggles that
 // controls finds; without controls every UISound plays at its creation, as
 // on an object with neither.
-void registerSoundComponents(std::shared_ptr<const UIControlEvents> controls = nullptr);
+void registerSoundComponents(
+    std::shared_ptr<const UIControlEvents> controls = nullptr,
+    platform::ComponentRegistry& registry = platform::ComponentRegistry::shared());
 
 }  // namespace keel

@@ -4,32 +4,23 @@
 #include <memory>
 #include <optional>
 
-#include "bundles/bundle_components.h"
-#include "effects/effect_components.h"
 #include "platform/bundle/download_cache.h"
 #include "platform/fs/app_folders.h"
 #include "platform/fs/files.h"
-#include "platform/fx/fx_components.h"
 #include "platform/json/json.h"
 #include "platform/json/json_limits.h"
 #include "platform/log/log.h"
 #include "platform/prefs/preferences.h"
 #include "platform/scene/component_registry.h"
+#include "platform/scene/installer.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
-#include "platform/ui/ui_components.h"
-#include "platform/video/video_player.h"
-#include "rich_text/vesk_rich_text.h"
-#include "script_host/events/events_lua.h"
 #include "script_host/lua_start.h"
-#include "sound/sound_components.h"
-#include "sound/ui_sound_controls.h"
 #include "startup/frame_pacer.h"
+#include "startup/framework_install.h"
 #include "startup/game_mgr.h"
-#include "startup/launch.h"
 #include "startup/script_classes_install.h"
 #include "startup/update_run_report.h"
-#include "ui_adapt/ui_adapt_components.h"
 
 namespace keel {
 namespace {
@@ -63,18 +54,9 @@ bool scriptStartFailed() {
 }  // namespace
 
 void registerFrameworkComponents() {
-    auto& registry = platform::ComponentRegistry::shared();
-    platform::registerUiComponents(registry);
-    registry.add<platform::VideoPlayer>("VideoPlayer", platform::VideoPlayer::sceneFields());
-    registry.add<Launch>("Launch", Launch::sceneFields());
-    registry.add<GameMgr>("GameMgr", GameMgr::sceneFields());
-    registerBundleComponents();
-    registerUiAdaptComponents();
-    registerSoundComponents(std::make_shared<UILayerControlEvents>());
-    registerEventComponentTypes();
-    platform::registerFxComponents();
-    registerEffectComponents();
-    registry.add<VeskRichText>("VeskRichText", VeskRichText::sceneFields());
+    platform::Installer installer =
+        platform::Installer::forComponents(platform::ComponentRegistry::shared());
+    installFramework(installer);
 }
 
 std::atomic<bool>& AppRunner::stopRequested() {

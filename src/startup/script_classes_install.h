@@ -2,8 +2,8 @@
 
 namespace keel {
 
-// Adds every subsystem's script-facing classes to ScriptClasses in the fixed
-// global order. Idempotent.
+// Adds every subsystem's script-facing classes to ScriptClasses::shared(),
+// each at its place in the global order. Idempotent.
 void installScriptClasses();
 
 }  // namespace keel

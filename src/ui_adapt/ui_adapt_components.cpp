@@ -10,8 +10,7 @@
 
 namespace keel {
 
-void registerUiAdaptComponents() {
-    auto& registry = platform::ComponentRegistry::shared();
+void registerUiAdaptComponents(platform::ComponentRegistry& registry) {
     registry.add<UI_AutoAspect>("UI_AutoAspect", UI_AutoAspect::sceneFields());
     registry.add<UIBgScale>("UIBgScale");
     registry.add<UIBgScale2>("UIBgScale2");

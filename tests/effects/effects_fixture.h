@@ -15,7 +15,7 @@
 #include "platform/lua/lua_api.h"
 #include "platform/lua/lua_ref.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module.h"
+#include "platform/lua/engine/engine_module.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/scene/world.h"
 #include "platform/tween/lua/tween_lua.h"

@@ -1,17 +1,17 @@
 // The frame size header decoder (NetHead::Decode) on any bytes: the result is
 // always -1, 0 or a header length within the limit; feeding the same bytes in
 // pieces gives the same result and size as feeding them at once; reads outside
-// the buffer fail with a script error, never a crash; and any decoded size
+// the buffer fail with std::out_of_range, never a crash; and any decoded size
 // encodes to a header that decodes back to it.
 //
 // Input: the header buffer length, a piece length, then the stream.
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 #include "fuzz_support.h"
 #include "net/net_head.h"
-#include "platform/lua/lua_protect.h"
 
 using keel::NetHead;
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::int32_t offset : {-1, count, count - 1, 2147483647}) {
         try {
             outside.Decode(stream, offset, count + 3);
-        } catch (const keel::platform::LuaError&) {
+        } catch (const std::out_of_range&) {
         }
         outside.Reset();
     }

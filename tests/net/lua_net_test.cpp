@@ -285,6 +285,11 @@ TEST_F(LuaNetTest, MembersAndTheirArgumentErrors) {
          "NetHead.Encode: body size 268435456 needs more than 4 header bytes"},
         {"NetHead.New():Decode('\\129\\129', 1, 5)",
          "NetHead.Decode: index 2 is outside the buffer (length 2)"},
+        {"net:initbase(8, 0)", "NetTCPClient.initbase: sendbufSize must be positive, not 0"},
+        {"NetCrypto.New():e_buffer('abcd', 4, 1)",
+         "NetCrypto.e_buffer: offset 4 is outside the buffer (length 4)"},
+        {"NetCrypto.New():d_buffer('abcd', 2, 3)",
+         "NetCrypto.d_buffer: 3 bytes from offset 2 run past the end of the buffer (length 4)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);

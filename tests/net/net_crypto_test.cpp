@@ -5,12 +5,12 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game_server_peer.h"
 #include "net/net_crypto.h"
-#include "platform/lua/lua_protect.h"
 
 namespace keel {
 namespace {
@@ -141,14 +141,14 @@ TEST_F(NetCryptoTest, TwoSidesStayInStepOnlyWhileTheyMakeTheSameCalls) {
 TEST_F(NetCryptoTest, OutOfRangeSpansFailWithoutSteppingTheKey) {
     NetCrypto crypto;
     Bytes buffer(6, 0x10);
-    EXPECT_THROW(crypto.e_buffer(buffer, 6, 1), platform::LuaError);
-    EXPECT_THROW(crypto.d_buffer(buffer, -1, 1), platform::LuaError);
+    EXPECT_THROW(crypto.e_buffer(buffer, 6, 1), std::out_of_range);
+    EXPECT_THROW(crypto.d_buffer(buffer, -1, 1), std::out_of_range);
     EXPECT_EQ(buffer, Bytes(6, 0x10));
     EXPECT_EQ(crypto.encodeKey(), NetCrypto::defaultEncodeKey);
     EXPECT_EQ(crypto.decodeKey(), NetCrypto::defaultDecodeKey);
 
     // Past the end: the bytes up to the end change, then the error.
-    EXPECT_THROW(crypto.e_buffer(buffer, 4, 2147483647), platform::LuaError);
+    EXPECT_THROW(crypto.e_buffer(buffer, 4, 2147483647), std::out_of_range);
     EXPECT_EQ(buffer[3], 0x10);
     EXPECT_NE(buffer[4], 0x10);
     EXPECT_EQ(crypto.encodeKey(), NetCrypto::defaultEncodeKey);

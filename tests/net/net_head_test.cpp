@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "game_server_peer.h"
 #include "net/net_head.h"
-#include "platform/lua/lua_protect.h"
 
 namespace keel {
 namespace {
@@ -102,22 +102,22 @@ TEST(NetHead, RefusesAHeaderLongerThanItsBufferAllows) {
     EXPECT_EQ(empty.Decode(Bytes{0x7F}, 0, 1), 1);
     empty.Reset();
     EXPECT_EQ(empty.Decode(Bytes{0x81, 0x01}, 0, 2), -1);
-    EXPECT_THROW(empty.Encode(0), platform::LuaError);
+    EXPECT_THROW(empty.Encode(0), std::out_of_range);
 }
 
 TEST(NetHead, FailsClearlyOnSizesItCannotEncodeAndReadsOutsideTheBuffer) {
     NetHead head;
-    EXPECT_THROW(head.Encode(-1), platform::LuaError) << "a negative size never shifts to 0";
+    EXPECT_THROW(head.Encode(-1), std::out_of_range) << "a negative size never shifts to 0";
     NetHead four(4);
     EXPECT_EQ(four.Encode(268435455).size(), 4u);
-    EXPECT_THROW(four.Encode(268435456), platform::LuaError);
+    EXPECT_THROW(four.Encode(268435456), std::out_of_range);
 
     const Bytes bytes = {0x81, 0x81};
-    EXPECT_THROW(head.Decode(bytes, 1, 5), platform::LuaError);
+    EXPECT_THROW(head.Decode(bytes, 1, 5), std::out_of_range);
     head.Reset();
-    EXPECT_THROW(head.Decode(bytes, -1, 1), platform::LuaError);
+    EXPECT_THROW(head.Decode(bytes, -1, 1), std::out_of_range);
     head.Reset();
-    EXPECT_THROW(head.Decode(bytes, 2147483647, 1), platform::LuaError);
+    EXPECT_THROW(head.Decode(bytes, 2147483647, 1), std::out_of_range);
     EXPECT_EQ(NetHead().Reset(), 0);
 }
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net_test_client.h"
-#include "platform/lua/lua_protect.h"
 #include "support/tcp_test_server.h"
 
 namespace keel::test {
@@ -180,7 +180,7 @@ TEST(NetTCPClientConnect, InitbaseChecksItsSizesBeforeChangingAnything) {
                 {2147483647, 1}, {1024, 0},    {1024, -5}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.maxMsgSize) + ", " + std::to_string(row.sendbufSize));
-        EXPECT_THROW(client.initbase(row.maxMsgSize, row.sendbufSize), platform::LuaError);
+        EXPECT_THROW(client.initbase(row.maxMsgSize, row.sendbufSize), std::invalid_argument);
         EXPECT_EQ(client.maxMsgSize(), 524288);
         EXPECT_EQ(client.gethost(), "127.0.0.1");
     }

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "platform/lua/engine/engine_module.h"
 #include "platform/lua/engine_base.h"
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module.h"
-#include "platform/lua/modules/engine_ui.h"
 #include "platform/scene/rotation.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/lua/engine_ui.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_system.h"

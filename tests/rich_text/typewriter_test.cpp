@@ -5,8 +5,8 @@
 
 #include "platform/lua/engine_base.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_ui.h"
 #include "platform/tween/lua/tween_lua.h"
+#include "platform/ui/lua/engine_ui.h"
 #include "rich_text/rich_text_lua.h"
 #include "rich_text/typewriter.h"
 #include "support/lua_script_helpers.h"

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "sound/sound_install.h"
 #include "sound/ui_sound.h"
 #include "sound_fixture.h"
-#include "startup/script_vm.h"
+#include "support/installed_vm.h"
 
 namespace keel::test {
 namespace {
@@ -38,7 +39,7 @@ protected:
     }
 
     SoundManager* manager_ = nullptr;
-    ScriptVm lua_;
+    InstalledVm lua_{&installSound};
 };
 
 // Each row: a call, the values it returns, what it starts, and whether it

@@ -5,11 +5,13 @@
 
 #include "platform/device/device.h"
 #include "platform/json/json.h"
+#include "platform/scene/installer.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/ui/pointer_events.h"
+#include "platform/ui/ui_install.h"
 #include "platform/ui/ui_system.h"
+#include "sound/sound_install.h"
 #include "sound_fixture.h"
-#include "startup/app_runner.h"
 
 namespace keel::test {
 namespace {
@@ -23,7 +25,10 @@ protected:
         saved_ = platform::Device::current();
         platform::Device::current().screenWidth = 800;
         platform::Device::current().screenHeight = 600;
-        registerFrameworkComponents();
+        platform::Installer installer =
+            platform::Installer::forComponents(platform::ComponentRegistry::shared());
+        platform::installUi(installer);
+        installSound(installer);
     }
     void TearDown() override {
         platform::Device::current() = saved_;

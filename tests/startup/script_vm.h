@@ -8,7 +8,7 @@
 #include "platform/lua/engine_base.h"
 #include "platform/lua/lua_value.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_ui.h"
+#include "platform/ui/lua/engine_ui.h"
 #include "script_host/script_classes.h"
 #include "startup/script_classes_install.h"
 #include "support/lua_script_helpers.h"

@@ -26,11 +26,10 @@ protected:
         GameFixture::SetUp();
         installScriptClasses();
         saved_ = ScriptClasses::shared();
-        ScriptClasses::shared().add(script_place::kVeskRichText, "TestWidget",
-                                    [](platform::LuaVm& vm) {
-                                        platform::ClassBinder<Widget>(vm.classes(), "TestWidget")
-                                            .base<platform::MaskableGraphic>();
-                                    });
+        ScriptClasses::shared().addAfter("VeskRichText", "TestWidget", [](platform::LuaVm& vm) {
+            platform::ClassBinder<Widget>(vm.classes(), "TestWidget")
+                .base<platform::MaskableGraphic>();
+        });
     }
     void TearDown() override {
         ScriptClasses::shared() = saved_;

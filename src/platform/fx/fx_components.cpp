@@ -9,8 +9,7 @@
 
 namespace keel::platform {
 
-void registerFxComponents() {
-    auto& registry = ComponentRegistry::shared();
+void registerFxComponents(ComponentRegistry& registry) {
     registry.add<ParticleSystem>("ParticleSystem", ParticleSystem::sceneFields());
     registry.add<ParticleRenderer>("ParticleRenderer", ParticleRenderer::sceneFields());
     registry.add<Animator>("Animator", Animator::sceneFields());

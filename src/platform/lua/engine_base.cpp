@@ -12,7 +12,6 @@
 #include "platform/task/task.h"
 
 namespace keel::platform {
-namespace {
 
 World& currentWorld() {
     World* world = World::current();
@@ -20,6 +19,8 @@ World& currentWorld() {
         throw LuaError("no world is running");
     return *world;
 }
+
+namespace {
 
 // The world has delayed destroys for scene objects only; a component's waits
 // in a task of its own that no scene object owns.

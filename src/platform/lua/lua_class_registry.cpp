@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/lua/byte_array_lua.h"
 #include "platform/lua/lua_leaf_call.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_value.h"
@@ -14,17 +15,9 @@ namespace {
 
 char registryKey;
 char cacheKey;
-char byteArrayMetaKey;
 char equalityKey;
 char collectorKey;
 char accessFactoryKey;
-
-struct ByteArrayBox {
-    static constexpr std::uint64_t kMagic = 0x4b65656c42797431ull;
-
-    std::uint64_t magic = kMagic;
-    ByteArray bytes;
-};
 
 void pushRegistryValue(lua_State* L, void* key) {
     lua_pushlightuserdata(L, key);
@@ -50,66 +43,17 @@ std::string keyText(lua_State* L, int index) {
     return "a " + describe(L, index) + " key";
 }
 
-// ---- byte arrays -----------------------------------------------------------
+}  // namespace
 
-ByteArray& selfBytes(lua_State* L) {
-    ByteArray* bytes = toByteArray(L, 1);
-    if (!bytes)
-        throw LuaError("byte array expected");
-    return *bytes;
+std::string detail::describeValue(lua_State* L, int index) {
+    return describe(L, index);
 }
 
-std::size_t byteIndex(lua_State* L, const ByteArray& bytes, int keyIndex) {
-    const std::int32_t index = toInt32(lua_tonumber(L, keyIndex));
-    if (index < 0 || static_cast<std::size_t>(index) >= bytes.size()) {
-        throw LuaError("byte array index " + std::to_string(index) + " out of range (length " +
-                       std::to_string(bytes.size()) + ")");
-    }
-    return static_cast<std::size_t>(index);
+std::string detail::describeKey(lua_State* L, int index) {
+    return keyText(L, index);
 }
 
-int byteArrayIndex(lua_State* L) {
-    const ByteArray& bytes = selfBytes(L);
-    if (lua_type(L, 2) == LUA_TNUMBER) {
-        lua_pushnumber(L, bytes[byteIndex(L, bytes, 2)]);
-    } else if (lua_type(L, 2) == LUA_TSTRING && detail::stringAt(L, 2) == "Length") {
-        lua_pushnumber(L, static_cast<lua_Number>(bytes.size()));
-    } else {
-        lua_pushnil(L);
-    }
-    return 1;
-}
-
-int byteArrayNewIndex(lua_State* L) {
-    const ByteArray& bytes = selfBytes(L);
-    if (lua_type(L, 2) != LUA_TNUMBER)
-        throw LuaError("byte arrays take number indexes, not " + keyText(L, 2));
-    if (lua_type(L, 3) != LUA_TNUMBER)
-        throw LuaError("byte array values are numbers, not " + describe(L, 3) + " values");
-    bytes[byteIndex(L, bytes, 2)] = toUint8(lua_tonumber(L, 3));
-    return 0;
-}
-
-int byteArrayLength(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(selfBytes(L).size()));
-    return 1;
-}
-
-int byteArrayToString(lua_State* L) {
-    pushStringProtected(L, "ByteArray(" + std::to_string(selfBytes(L).size()) + ")");
-    return 1;
-}
-
-int byteArrayCollect(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(ByteArrayBox)) {
-        auto* box = static_cast<ByteArrayBox*>(lua_touserdata(L, 1));
-        if (box->magic == ByteArrayBox::kMagic) {
-            box->bytes = ByteArray();
-            box->magic = 0;
-        }
-    }
-    return 0;
-}
+namespace {
 
 // ---- shared metamethods ----------------------------------------------------
 
@@ -130,11 +74,6 @@ int collectBound(lua_State* L) {
         bound->owner.reset();
     }
     return 0;
-}
-
-void setFunction(lua_State* L, int table, const char* name, lua_CFunction fn) {
-    lua_pushcfunction(L, fn);
-    lua_setfield(L, table, name);
 }
 
 // For LuaJIT, the objects' __index and __newindex are Lua functions, which
@@ -175,15 +114,7 @@ int installShared(lua_State* L, void* registry) {
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
-    lua_pushlightuserdata(L, &byteArrayMetaKey);
-    lua_newtable(L);
-    const int meta = lua_gettop(L);
-    setFunction(L, meta, "__index", luaEntry<byteArrayIndex>);
-    setFunction(L, meta, "__newindex", luaEntry<byteArrayNewIndex>);
-    setFunction(L, meta, "__len", luaEntry<byteArrayLength>);
-    setFunction(L, meta, "__tostring", luaEntry<byteArrayToString>);
-    setFunction(L, meta, "__gc", luaEntry<byteArrayCollect>);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    detail::installByteArrayMetatable(L);
 
     lua_pushlightuserdata(L, &equalityKey);
     lua_pushcfunction(L, luaEntry<sharedEquality>);
@@ -761,23 +692,6 @@ const Variable* ClassInfo::findStatic(std::string_view key) const {
 
 // ---- userdata ----------------------------------------------------------------------
 
-ByteArray* toByteArray(lua_State* L, int index) {
-    // As toBoundObject: a light userdata has length 0.
-    auto* box = static_cast<ByteArrayBox*>(lua_touserdata(L, index));
-    if (!box || lua_objlen(L, index) < sizeof(ByteArrayBox))
-        return nullptr;
-    return box->magic == ByteArrayBox::kMagic ? &box->bytes : nullptr;
-}
-
-ByteArray* byteArrayInBox(void* payload) {
-    auto* box = static_cast<ByteArrayBox*>(payload);
-    return box->magic == ByteArrayBox::kMagic ? &box->bytes : nullptr;
-}
-
-void pushByteArrayMetatable(lua_State* L) {
-    pushRegistryValue(L, &byteArrayMetaKey);
-}
-
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls) {
     const ObjectId id = object->objectId();
     const int cache = pushCache(L);
@@ -871,14 +785,12 @@ void rawPushByteArray(lua_State* L, const ByteArray& bytes) {
         return;
     }
     lua_pop(L, 1);
-    auto* box = new (lua_newuserdata(L, sizeof(ByteArrayBox))) ByteArrayBox();
-    pushRegistryValue(L, &byteArrayMetaKey);
-    lua_setmetatable(L, -2);
+    ByteArray& boxed = detail::rawPushNewByteArray(L);
     lua_pushlightuserdata(L, const_cast<void*>(bytes.identity()));
     lua_pushvalue(L, -2);
     lua_rawset(L, cache);
     lua_remove(L, cache);
-    box->bytes = bytes;  // last: nothing after it raises
+    boxed = bytes;  // last: nothing after it raises
 }
 
 // ---- registry ----------------------------------------------------------------------

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
+#include "platform/lua/byte_array_lua.h"
 #include "platform/lua/lua_api.h"
 #include "platform/lua/lua_entry.h"
 #include "platform/scene/object.h"
@@ -193,13 +194,6 @@ inline BoundObject* toBoundObject(lua_State* L, int index) {
         return nullptr;
     return bound->magic == BoundObject::kMagic ? bound : nullptr;
 }
-// The byte array at index (a byte array userdata), or null. Never raises.
-ByteArray* toByteArray(lua_State* L, int index);
-// The byte array in a userdata's payload, or null when the payload is no byte
-// array's. Reads the payload's first word only.
-ByteArray* byteArrayInBox(void* payload);
-// Pushes the metatable of byte array userdata. Never raises.
-void pushByteArrayMetatable(lua_State* L);
 
 // Pushes. These may raise: call them only inside a protected job.
 void rawPushEngineObject(lua_State* L, Object* object, const ClassInfo* cls);
@@ -281,6 +275,11 @@ private:
 };
 
 namespace detail {
+// How a value is named in error texts: its class ("destroyed " first for a
+// dead engine object), "byte array", or its Lua type.
+std::string describeValue(lua_State* L, int index);
+// A key in error texts: a text as it is, any other key as "a <value> key".
+std::string describeKey(lua_State* L, int index);
 // The upvalue of a bound function's closure.
 struct FunctionUpvalue {
     const FunctionRecord* record;

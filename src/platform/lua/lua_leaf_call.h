@@ -21,7 +21,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
+#include "platform/lua/byte_array_lua.h"
 #include "platform/lua/lua_class_registry.h"
 #include "platform/lua/number_conversion.h"
 

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 #include "platform/lua/lua_class_registry.h"
 #include "platform/lua/lua_protect.h"
 #include "platform/lua/lua_ref.h"

@@ -5,8 +5,7 @@
 
 namespace keel::platform {
 
-void registerSkeletonComponents() {
-    auto& registry = ComponentRegistry::shared();
+void registerSkeletonComponents(ComponentRegistry& registry) {
     registry.add<SkeletonAnimation>("SkeletonAnimation", SkeletonAnimation::sceneFields());
     registry.add<SkeletonRenderer>("SkeletonRenderer", SkeletonRenderer::sceneFields());
 }

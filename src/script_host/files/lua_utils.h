@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,19 +9,11 @@
 
 #include "platform/fs/files.h"
 
-namespace keel::platform {
-class InputField;
-class Slider;
-class Toggle;
-struct InputFieldChangeEvent;
-struct SliderEvent;
-struct ToggleEvent;
-}  // namespace keel::platform
-
 namespace keel {
 
-// The scripts' utility library: file operations, value operations on byte
-// arrays and 32-bit integers, and setting a UI control's value silently.
+// The scripts' utility library: file operations and value operations on byte
+// arrays and 32-bit integers (setting a UI control's value silently is
+// LuaUtilsControls, in the script host).
 //
 // File operations: paths are UTF-8 texts used as given: no trimming, no
 // normalisation, and "/" is the only folder separator looked for. Every store the
@@ -124,25 +115,8 @@ public:
     // min >= max.
     static std::int32_t Rand(std::int32_t min, std::int32_t max);
 
-    // --- UI controls -------------------------------------------------------------
-
-    // Sets the control's value through its normal setter without calling its
-    // own value-changed listeners: for the time of the call the control holds
-    // the shared empty event of its kind in place of its own, which it then
-    // gets back. Every other effect of the setter happens as usual (a toggle
-    // turning on turns the others of its group off, and they tell their
-    // listeners). A listener added to the control while its event is out is
-    // moved onto its own event afterwards, so the shared one stays empty.
-    static void SetValue(platform::Slider& instance, float value);
-    static void SetValue(platform::Toggle& instance, bool value);
-    static void SetValue(platform::InputField& input, std::string val);
-
 private:
     static bool reportFailure();
-
-    static const std::shared_ptr<platform::InputFieldChangeEvent> emptyInputFieldEvent;
-    static const std::shared_ptr<platform::SliderEvent> emptySliderEvent;
-    static const std::shared_ptr<platform::ToggleEvent> emptyToggleEvent;
 };
 
 }  // namespace keel

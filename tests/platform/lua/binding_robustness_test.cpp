@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "lua_fixture.h"
+#include "platform/core/byte_array.h"
 #include "platform/log/log.h"
-#include "platform/lua/byte_array.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/preload_dic.h"
 

@@ -1,4 +1,4 @@
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 
 #include <string>
 

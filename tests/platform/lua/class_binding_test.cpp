@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "lua_fixture.h"
-#include "platform/lua/byte_array.h"
+#include "platform/core/byte_array.h"
 #include "platform/lua/lua_class.h"
 
 namespace keel::platform {

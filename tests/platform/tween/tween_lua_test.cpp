@@ -8,7 +8,7 @@
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/lua_class.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module.h"
+#include "platform/lua/engine/engine_module.h"
 #include "platform/scene/world.h"
 #include "platform/tween/lua/tween_lua.h"
 #include "platform/tween/tween_engine.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/lua/engine_base.h"
 #include "platform/lua/lua_vm.h"
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/tween/lua/tween_lua_parts.h"
 
 namespace keel::platform {

@@ -1,6 +1,5 @@
 #include "platform/tween/lua/tween_lua_parts.h"
 
-#include "platform/lua/modules/engine_module_parts.h"
 #include "platform/lua/modules/script_transform.h"
 #include "platform/lua/modules/value_types.h"
 #include "platform/scene/scene_object.h"
