@@ -331,6 +331,40 @@ TEST_F(ScriptingReferenceTest, ListsExactlyWhatTheBootedScriptsCanReach) {
         << "listed in docs/scripting.md but not reachable from scripts";
 }
 
+// The page's lua blocks (handlers, examples) are Lua the VM accepts.
+TEST(ScriptingReferenceExamples, EveryLuaBlockCompiles) {
+    const std::string text = readFile(std::string(KEEL_SOURCE_DIR) + "/docs/scripting.md");
+    platform::LuaVm vm(LuaConst::vmSettings());
+    std::istringstream lines(text);
+    std::string block;
+    bool inLua = false;
+    int blocks = 0;
+    int firstLine = 0;
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (line.rfind("```", 0) != 0) {
+            if (inLua)
+                block += line + "\n";
+            continue;
+        }
+        if (inLua) {
+            ++blocks;
+            lua_State* L = vm.state();
+            const int status = luaL_loadbuffer(L, block.data(), block.size(), "=block");
+            EXPECT_EQ(status, 0) << "the lua block at line " << firstLine << ": "
+                                 << lua_tostring(L, -1);
+            lua_settop(L, 0);
+            inLua = false;
+        } else if (line == "```lua") {
+            inLua = true;
+            firstLine = number;
+            block.clear();
+        }
+    }
+    EXPECT_GT(blocks, 0) << "the page has no lua blocks";
+}
+
 // The reader's format rules, on a small page.
 TEST(ScriptingReferenceFormat, ReadsEntriesFromWholeNameHeadingsOnly) {
     const Surface surface = readReference(R"(# Title
