@@ -331,38 +331,68 @@ TEST_F(ScriptingReferenceTest, ListsExactlyWhatTheBootedScriptsCanReach) {
         << "listed in docs/scripting.md but not reachable from scripts";
 }
 
+// The lua blocks of the page after the heading that starts with `from`
+// (all of them for ""), with the line each starts on.
+std::vector<std::pair<int, std::string>> luaBlocks(const std::string& text,
+                                                   const std::string& from) {
+    std::vector<std::pair<int, std::string>> blocks;
+    std::istringstream lines(text);
+    bool reached = from.empty();
+    bool inLua = false;
+    bool inFence = false;
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!inFence && line.rfind("## " + from, 0) == 0 && !from.empty())
+            reached = true;
+        if (line.rfind("```", 0) != 0) {
+            if (inLua)
+                blocks.back().second += line + "\n";
+            continue;
+        }
+        inFence = !inFence;
+        inLua = inFence && reached && line == "```lua";
+        if (inLua)
+            blocks.push_back({number, ""});
+    }
+    return blocks;
+}
+
 // The page's lua blocks (handlers, examples) are Lua the VM accepts.
 TEST(ScriptingReferenceExamples, EveryLuaBlockCompiles) {
     const std::string text = readFile(std::string(KEEL_SOURCE_DIR) + "/docs/scripting.md");
     platform::LuaVm vm(LuaConst::vmSettings());
-    std::istringstream lines(text);
-    std::string block;
-    bool inLua = false;
-    int blocks = 0;
-    int firstLine = 0;
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        if (line.rfind("```", 0) != 0) {
-            if (inLua)
-                block += line + "\n";
-            continue;
-        }
-        if (inLua) {
-            ++blocks;
-            lua_State* L = vm.state();
-            const int status = luaL_loadbuffer(L, block.data(), block.size(), "=block");
-            EXPECT_EQ(status, 0) << "the lua block at line " << firstLine << ": "
-                                 << lua_tostring(L, -1);
-            lua_settop(L, 0);
-            inLua = false;
-        } else if (line == "```lua") {
-            inLua = true;
-            firstLine = number;
-            block.clear();
-        }
+    lua_State* L = vm.state();
+    const auto blocks = luaBlocks(text, "");
+    EXPECT_FALSE(blocks.empty()) << "the page has no lua blocks";
+    for (const auto& [line, code] : blocks) {
+        EXPECT_EQ(luaL_loadbuffer(L, code.data(), code.size(), "=block"), 0)
+            << "the lua block at line " << line << ": " << lua_tostring(L, -1);
+        lua_settop(L, 0);
     }
-    EXPECT_GT(blocks, 0) << "the page has no lua blocks";
+}
+
+// The short examples run in a booted game that has the bundle they load,
+// each without an error, raised or logged.
+TEST_F(ScriptingReferenceTest, ShortExamplesRunInABootedGame) {
+    const std::string text = readFile(std::string(KEEL_SOURCE_DIR) + "/docs/scripting.md");
+    const auto blocks = luaBlocks(text, "Short examples");
+    ASSERT_FALSE(blocks.empty()) << "the page has no short examples";
+    source("bundles/fx/content.json", "{}");
+    source("bundles/fx/shot.template.json", R"({"name": "shot"})");
+    source("lua/main.lua", "function Main() print('main ran') end\n");
+    pack();
+    CapturingLogSink log;
+    bootFirstScene();
+    ASSERT_TRUE(stepUntil([&] { return log.contains("main ran"); }));
+    platform::LuaVm& vm = *GameMgr::Active->luaHost()->vm();
+    for (const auto& [line, code] : blocks) {
+        const platform::LuaCallResult ran = vm.runString(code, "=example");
+        EXPECT_TRUE(ran.ok()) << "the example at line " << line << ": " << ran.error;
+    }
+    for (int i = 0; i < 16; ++i)
+        world().step(0.25);
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
 // The reader's format rules, on a small page.
