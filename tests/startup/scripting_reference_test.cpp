@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game_fixture.h"
 #include "platform/lua/lua_class_registry.h"
@@ -43,8 +45,8 @@ bool isName(const std::string& text) {
     return true;
 }
 
-// The text between the first pair of backticks when the line starts with it
-// (after the given prefix), else "".
+// The text between the backtick at line[from] and the next one; "" when
+// line[from] is no backtick.
 std::string leadingCode(const std::string& line, std::size_t from) {
     if (from >= line.size() || line[from] != '`')
         return "";
@@ -77,8 +79,9 @@ std::vector<std::string> memberNames(const std::string& text) {
 
 // The reference's format: a heading whose whole text is one backticked name
 // opens an entry; list items ("- `name` ...") and table rows ("| `name` |
-// ...") under it up to the next heading are its members. Other headings
-// (how-tos, handlers, components) close the entry and are not checked.
+// ...") under it up to the next heading name its members (see memberNames).
+// Other headings (handlers, components, examples) close the entry and are
+// not checked; fenced blocks are skipped.
 Surface readReference(const std::string& text) {
     Surface surface;
     std::string entry;
@@ -112,14 +115,6 @@ Surface readReference(const std::string& text) {
     return surface;
 }
 
-// Walks the globals that start-up added (beyond a bare VM's) breadth first,
-// then the registered classes no global path reaches (scripts meet them as
-// objects) under their class names: each table is an entry under its
-// shortest path; its members are its
-// string keys with no table value (metamethods left out) and, for classes,
-// their variables and statics. A documented member that pairs cannot see (a
-// value type's fields, made by a metatable) counts when the table, or a value
-// its New() makes, reads it as non-nil. Gives "entry\tmember" lines.
 // Reads every documented path, so that the classes built on first use exist.
 constexpr const char* kTouch = R"(
 for path in pairs(...) do
@@ -132,6 +127,14 @@ for path in pairs(...) do
 end
 )";
 
+// Walks the globals that start-up added (beyond a bare VM's) breadth first,
+// then the registered classes no global path reaches (scripts meet them as
+// objects) under their class names. Each table is an entry under its
+// shortest path; its members are its string keys with no table value
+// (metamethods left out) and, for classes, their variables and statics. A
+// documented member that pairs cannot see (a value type's fields, made by a
+// metatable) counts when the table, or a value its New() makes, reads it as
+// non-nil. Gives "entry\tmember" lines.
 constexpr const char* kWalk = R"(
 local classes, hidden, baseline, documented = ...
 local out = {}
