@@ -238,6 +238,15 @@ public:
     // Called when cls's indexer is set.
     void indexerChanged(ClassInfo& cls);
     EntryState& entries() { return *entries_; }
+    // Every class registered so far, in registration order, read-only: for
+    // listings of what scripts can reach (names, variables, statics, tables).
+    std::vector<const ClassInfo*> registeredClasses() const {
+        std::vector<const ClassInfo*> list;
+        list.reserve(classes_.size());
+        for (const auto& cls : classes_)
+            list.push_back(cls.get());
+        return list;
+    }
 
     // The class to push an engine object as: its dynamic type when registered,
     // else the most derived registered class it is one of, else the static
