@@ -1,5 +1,7 @@
 #include "platform/json/json_limits.h"
 
+#include "platform/json/json_parse_bounded.h"
+
 namespace keel::platform {
 
 std::size_t jsonNestingDepth(std::string_view text) {
@@ -39,33 +41,9 @@ std::size_t jsonNestingDepth(std::string_view text) {
     return deepest;
 }
 
-namespace {
-
-template <class J>
-std::optional<J> parseBounded(std::string_view text, std::string* error, std::size_t maxDepth) {
-    if (jsonNestingDepth(text) > maxDepth) {
-        if (error)
-            *error = "nested deeper than " + std::to_string(maxDepth) + " levels";
-        return std::nullopt;
-    }
-    J doc = J::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) {
-        if (error)
-            *error = "not valid JSON";
-        return std::nullopt;
-    }
-    return doc;
-}
-
-}  // namespace
-
 std::optional<Json> parseJsonBounded(std::string_view text, std::string* error,
                                      std::size_t maxDepth) {
-    return parseBounded<Json>(text, error, maxDepth);
-}
-
-std::optional<OrderedJson> parseOrderedJsonBounded(std::string_view text, std::string* error) {
-    return parseBounded<OrderedJson>(text, error, kMaxJsonDepth);
+    return detail::parseBounded<Json>(text, error, maxDepth);
 }
 
 }  // namespace keel::platform
