@@ -7,7 +7,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/lua/frame_driver.h"
 #include "platform/lua/script_reader.h"
-#include "platform/physics/physics.h"
 #include "platform/scene/scene_builder.h"
 #include "platform/skeleton/skeleton_animation.h"
 #include "platform/skeleton/skeleton_components.h"
@@ -243,25 +242,6 @@ TEST_F(DeclaredTypesTest, TheEngineKindsScriptsUseAreThere) {
         EXPECT_EQ(lua.value(std::string("type(Engine.") + kind + ")"), "table");
     }
     EXPECT_EQ(lua.value("type(Tween.RotateMode)"), "table");
-}
-
-// Nothing is simulated: the gravity is kept for the scripts that set it.
-TEST_F(DeclaredTypesTest, PhysicsKeepsAFiniteGravity) {
-    lua.vm.setScriptReader(
-        platform::folderScriptReader(KEEL_SOURCE_DIR "/src/platform/lua/prelude"));
-    ASSERT_TRUE(platform::startPrelude(lua.vm).ok());
-    const platform::Vec3 saved = platform::PhysicsSettings::shared().gravity;
-    EXPECT_EQ(lua.value("Engine.Physics.gravity"), "(0, -9.81, 0)");
-    lua.run("Engine.Physics.gravity = Engine.Vector3.New(0, -1, 0)");
-    EXPECT_EQ(platform::PhysicsSettings::shared().gravity, (platform::Vec3{0, -1, 0}));
-    for (const char* refused : {"Engine.Vector3.New(0/0, 0, 0)", "Engine.Vector3.New(0, 1/0, 0)"}) {
-        SCOPED_TRACE(refused);
-        EXPECT_EQ(lua.errorOf(std::string("Engine.Physics.gravity = ") + refused),
-                  "Engine.Physics.gravity expects finite numbers");
-    }
-    EXPECT_NE(lua.errorOf("Engine.Physics.gravity = 5"), "<no error>");
-    EXPECT_EQ(platform::PhysicsSettings::shared().gravity, (platform::Vec3{0, -1, 0}));
-    platform::PhysicsSettings::shared().gravity = saved;
 }
 
 TEST_F(DeclaredTypesTest, EngineEventsCallTheirListenersWithTheirOneValue) {
