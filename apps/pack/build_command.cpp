@@ -2,9 +2,8 @@
 #include <string>
 
 #include "commands.h"
-#include "embedded_prelude.h"
+#include "framework_options.h"
 #include "pack/pipeline.h"
-#include "storage/res_mgr.h"
 
 namespace keel::pack {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 int runBuild(Args args) {
     if (args.size() != 2)
         return kWrongArguments;
-    const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
+    const ContentOptions options = frameworkContentOptions();
     const PackResult result = buildContent(std::string(args[0]), std::string(args[1]), options);
     if (result.ok())
         std::cout << "keel-pack: built " << quotedName(args[1]) << ": " << result.summary().line()

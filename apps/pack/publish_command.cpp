@@ -2,9 +2,8 @@
 #include <string>
 
 #include "commands.h"
-#include "embedded_prelude.h"
+#include "framework_options.h"
 #include "pack/pipeline.h"
-#include "storage/res_mgr.h"
 
 namespace keel::pack {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 int runPublish(Args args) {
     if (args.size() != 2)
         return kWrongArguments;
-    const ContentOptions options{embeddedPreludeScripts(), ResMgr::res_code};
+    const ContentOptions options = frameworkContentOptions();
     const PackResult result = publishContent(std::string(args[0]), std::string(args[1]), options);
     if (result.ok())
         std::cout << "keel-pack: published " << quotedName(args[1]) << ": "

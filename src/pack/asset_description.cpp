@@ -187,9 +187,10 @@ Bytes describeAsset(AssetType type, const Json& fields, std::string_view assetNa
     return description;
 }
 
-void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where) {
+void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where,
+                    const ComponentCatalog* components) {
     if (type == AssetType::Scene || type == AssetType::Template) {
-        readSceneFile(type, bytes, where);
+        readSceneFile(type, bytes, where, components);
     } else if (type == AssetType::TextAnimationPreset) {
         if (parseJson(bytes).is_discarded())
             throw PackFailure(where + ": not valid JSON");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "pack/bundle_spec.h"
+#include "pack/component_catalog.h"
 #include "platform/json/json.h"
 
 namespace keel::pack {
@@ -36,8 +37,10 @@ Bytes describeAsset(AssetType type, const platform::Json& fields, std::string_vi
                     const std::string& where);
 
 // Throws PackFailure, with `where` in front, when a file's bytes do not fit
-// its type: a scene or template that the scene builder would refuse (see
-// readSceneFile), a text-animation preset that is no JSON.
-void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where);
+// its type: a scene or template that the scene builder would refuse or that
+// names a component type or field the catalog lacks (see readSceneFile), a
+// text-animation preset that is no JSON.
+void checkAssetFile(AssetType type, const Bytes& bytes, const std::string& where,
+                    const ComponentCatalog* components);
 
 }  // namespace keel::pack

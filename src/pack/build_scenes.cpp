@@ -37,12 +37,12 @@ std::vector<fs::path> sceneFiles(const fs::path& folder) {
 
 }  // namespace
 
-std::string buildScenesDocument(const fs::path& scenesFolder) {
+std::string buildScenesDocument(const fs::path& scenesFolder, const ComponentCatalog* components) {
     OrderedJson scenes = OrderedJson::array();
     for (const fs::path& file : sceneFiles(scenesFolder)) {
         const Bytes bytes = readSourceFile(file);
-        scenes.push_back(
-            readSceneFile(AssetType::Scene, bytes, "scenes/" + file.filename().string()));
+        scenes.push_back(readSceneFile(AssetType::Scene, bytes,
+                                       "scenes/" + file.filename().string(), components));
     }
     if (scenes.empty())
         scenes.push_back(OrderedJson::parse(kDefaultFirstScene));

@@ -25,10 +25,14 @@ constexpr std::size_t kEnvelopeHeader = 8;  // P (2), key (2), L (4)
 constexpr std::string_view kScriptFolder = "lua";
 constexpr std::size_t kMaxWriterThreads = 4;
 
+const ComponentCatalog* componentsOf(const ContentOptions& options) {
+    return options.components ? &*options.components : nullptr;
+}
+
 // Every bundle of the source, the script bundle and the start-scene bundle
 // included, sorted by name.
 std::vector<BundleSpec> collectBundles(const SourceTree& tree, const ContentOptions& options) {
-    std::vector<BundleSpec> bundles = readSourceBundles(tree);
+    std::vector<BundleSpec> bundles = readSourceBundles(tree, componentsOf(options));
     const auto named = [&bundles](std::string_view name) {
         return std::find_if(bundles.begin(), bundles.end(),
                             [name](const BundleSpec& b) { return b.name == name; });
@@ -141,7 +145,7 @@ Content readContent(const fs::path& source, const ContentOptions& options) {
     content.bundles = collectBundles(tree, options);
     checkBundleNames(content.bundles);
     content.gameConfig = tree.file(kGameConfigFile);
-    content.buildScenes = buildScenesDocument(tree.root() / "scenes");
+    content.buildScenes = buildScenesDocument(tree.root() / "scenes", componentsOf(options));
     content.videos = readBuiltinVideos(tree);
     return content;
 }

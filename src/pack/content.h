@@ -8,6 +8,7 @@
 
 #include "pack/builtin_videos.h"
 #include "pack/bundle_spec.h"
+#include "pack/component_catalog.h"
 #include "pack/output_folder.h"
 #include "pack/script_bundle.h"
 #include "pack/source_files.h"
@@ -21,6 +22,10 @@ struct ContentOptions {
     std::vector<ScriptFile> preludeScripts;
     // The key of the scrambled script folders.
     ResMgr::ScriptKey scriptKey = ResMgr::res_code;
+    // The component types and fields that scenes and templates may name: the
+    // player's. None leaves components unchecked (their documents' shape is
+    // checked still).
+    std::optional<ComponentCatalog> components = std::nullopt;
 };
 
 // Everything a source tree gives, read and checked. The bundles' file assets

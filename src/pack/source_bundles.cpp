@@ -100,8 +100,8 @@ BundleDescription readDescription(const SourceFile& file) {
 // files.
 class BundleReader {
 public:
-    explicit BundleReader(const std::string& root)
-        : where_(std::string(kBundlesFolder) + "/" + root + "/") {
+    BundleReader(const std::string& root, const ComponentCatalog* components)
+        : where_(std::string(kBundlesFolder) + "/" + root + "/"), components_(components) {
         bundle_.name = platform::lowerAscii(root);
         bundle_.origin = where_ + std::string(kBundleDescriptionFile);
         requireSafeName(bundle_.origin, "bundle", bundle_.name);
@@ -158,7 +158,7 @@ private:
                 describeAsset(*type, entry->fields, asset.name, fieldsWhere);  // no fields allowed
             asset.file = *file;
             if (isCheckedType(*type))
-                checkJsonAsset(*type, readSourceFile(*file), where);
+                checkJsonAsset(*type, readSourceFile(*file), where, components_);
         }
         bundle_.assets.push_back(std::move(asset));
     }
@@ -174,13 +174,14 @@ private:
 
     // A document nested deeper than any reader of it takes is refused before
     // it is parsed.
-    static void checkJsonAsset(AssetType type, const Bytes& bytes, const std::string& where) {
+    static void checkJsonAsset(AssetType type, const Bytes& bytes, const std::string& where,
+                               const ComponentCatalog* components) {
         const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         if (platform::jsonNestingDepth(text) > platform::kMaxJsonDepth) {
             throw PackFailure(where + ": nested deeper than " +
                               std::to_string(platform::kMaxJsonDepth) + " levels");
         }
-        checkAssetFile(type, bytes, where);
+        checkAssetFile(type, bytes, where, components);
     }
 
     // Types whose files must be JSON of a certain shape.
@@ -190,6 +191,7 @@ private:
     }
 
     std::string where_;  // "bundles/<root>/"
+    const ComponentCatalog* components_;
     BundleSpec bundle_;
     std::map<std::string, std::string> names_;  // lower-cased asset name -> where it came from
 };
@@ -234,7 +236,8 @@ std::map<std::string, const SourceFile*> findRoots(const std::vector<SourceFile>
 
 }  // namespace
 
-std::vector<BundleSpec> readSourceBundles(const SourceTree& tree) {
+std::vector<BundleSpec> readSourceBundles(const SourceTree& tree,
+                                          const ComponentCatalog* components) {
     const std::vector<SourceFile> files = tree.listFiles(kBundlesFolder);
     const std::map<std::string, const SourceFile*> roots = findRoots(files);
 
@@ -261,7 +264,7 @@ std::vector<BundleSpec> readSourceBundles(const SourceTree& tree) {
 
     std::vector<BundleSpec> bundles;
     for (const auto& [root, description] : roots)
-        bundles.push_back(BundleReader(root).read(*description, filesByRoot[root]));
+        bundles.push_back(BundleReader(root, components).read(*description, filesByRoot[root]));
     std::sort(bundles.begin(), bundles.end(),
               [](const BundleSpec& a, const BundleSpec& b) { return a.name < b.name; });
     return bundles;

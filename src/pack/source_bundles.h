@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pack/bundle_spec.h"
+#include "pack/component_catalog.h"
 #include "pack/source_files.h"
 
 namespace keel::pack {
@@ -27,8 +28,10 @@ inline constexpr std::string_view kBundleDescriptionFile = "content.json";
 // here. Throws PackFailure for bad JSON, a bad entry, an unsafe or reserved
 // bundle name, a root inside another root, or a file in no root; every
 // message names the file. Scene, template and text-animation preset files
-// are read and checked here; other files are only listed (their bytes are
+// are read and checked here, scenes' and templates' components against the
+// catalog when there is one; other files are only listed (their bytes are
 // read when the bundle is written). None when the tree has no bundles/.
-std::vector<BundleSpec> readSourceBundles(const SourceTree& tree);
+std::vector<BundleSpec> readSourceBundles(const SourceTree& tree,
+                                          const ComponentCatalog* components = nullptr);
 
 }  // namespace keel::pack

@@ -11,7 +11,8 @@ namespace {
 
 // keel-pack's command line and exit codes, on the real executable. {src} is
 // a content source with a scrambled script, {bad} one whose scrambled script
-// does not compile, {out} the output folder.
+// does not compile, {odd} one whose scene names a component type the player
+// does not register, {out} the output folder.
 TEST(PackCommandLineTest, CommandsOptionsAndExitCodes) {
     PackedGame game;
     game.source("GameConfig.json", R"({"ver":"1.0","ip":"127.0.0.1","port":9000,"build":1})");
@@ -20,9 +21,16 @@ TEST(PackCommandLineTest, CommandsOptionsAndExitCodes) {
     std::filesystem::copy(game.file("src"), game.file("bad"),
                           std::filesystem::copy_options::recursive);
     write(game.file("bad/lua/x_logic/rules.lua"), "return {\n  answer = = 42\n}\n");
+    std::filesystem::copy(game.file("src"), game.file("odd"),
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(game.file("odd/scenes"));
+    write(game.file("odd/scenes/first.json"),
+          R"({"objects": [{"name": "Launch", "components": [{"type": "Lanch"}]}]})");
     const std::string summary = R"(: \d+ bundles, \d+ files, \d+ bytes in \d+\.\d\d s\n)";
     const std::string notCompiled =
         "lua/x_logic/rules.lua:2: unexpected symbol near '=' \\(the script does not compile\\)\n";
+    const std::string unknownType =
+        "scenes/first.json: object 'Launch': unknown component type 'Lanch'\n";
 
     struct Case {
         const char* name;
@@ -61,11 +69,15 @@ TEST(PackCommandLineTest, CommandsOptionsAndExitCodes) {
          "keel-pack: build: " + notCompiled, false},
         {"publish of a script that does not compile", "publish {bad} {out}", 1,
          "keel-pack: publish: " + notCompiled, false},
+        {"build of an unknown component type", "build {odd} {out}", 1,
+         "keel-pack: build: " + unknownType, false},
+        {"publish of an unknown component type", "publish {odd} {out}", 1,
+         "keel-pack: publish: " + unknownType, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(game.file("out"));
-        const std::string arguments = game.withFolders(c.arguments, {"src", "bad", "out"});
+        const std::string arguments = game.withFolders(c.arguments, {"src", "bad", "odd", "out"});
         const CommandResult result = run(kPack + " " + arguments, !c.stdoutOnly);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE(std::regex_match(result.output, std::regex(c.output))) << result.output;

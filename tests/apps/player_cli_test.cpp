@@ -112,12 +112,13 @@ TEST(PlayerCommandLineTest, OptionsAndExitCodes) {
 }
 
 // An error line while the first scene loads belongs to frame 0: with
-// --fail-on-error the run ends before the scripts start.
+// --fail-on-error the run ends before the scripts start. The error is a field
+// value the player's reader refuses (keel-pack checks only field names).
 TEST(PlayerFailOnErrorTest, CountsTheFirstScenesErrorsAsFrameZeros) {
     PackedGame game;
     game.source("GameConfig.json", kGameConfig);
     game.source("scenes/first.json", R"({"name":"first","objects":[{"name":"Launch",
-        "components":[{"type":"Launch"},{"type":"NoSuchComponent"}]}]})");
+        "components":[{"type":"Launch"},{"type":"Collider","fields":{"isTrigger":"yes"}}]}]})");
     game.source("lua/main.lua", "function Main() print('main ran') end");
     ASSERT_EQ(game.pack().exitCode, 0);
     struct Row {

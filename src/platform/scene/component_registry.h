@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/json/json_fwd.h"
 #include "platform/scene/component.h"
@@ -53,6 +54,23 @@ public:
     }
 
     bool contains(const std::string& typeName) const { return types_.count(typeName) != 0; }
+
+    // What documents may name: every registered type, and the serialised
+    // fields of one type (none for a type that is not registered), sorted.
+    std::vector<std::string> typeNames() const {
+        std::vector<std::string> names;
+        for (const auto& [name, type] : types_)
+            names.push_back(name);
+        return names;
+    }
+    std::vector<std::string> fieldNames(const std::string& typeName) const {
+        std::vector<std::string> names;
+        if (const auto it = types_.find(typeName); it != types_.end()) {
+            for (const auto& [name, setter] : it->second.fields)
+                names.push_back(name);
+        }
+        return names;
+    }
 
     // Makes a component of the type with its fields set, not yet attached.
     // Unknown types give none; unknown or ill-typed fields are logged and skipped.
