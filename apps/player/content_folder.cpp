@@ -3,11 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "embedded_prelude.h"
+#include "framework_options.h"
 #include "pack/pipeline.h"
 #include "platform/log/log.h"
 #include "platform/log/log_value.h"
-#include "storage/res_mgr.h"
 
 namespace keel::player {
 namespace {
@@ -46,7 +45,7 @@ std::optional<std::string> packagedFolderFor(const std::string& content, const s
                            ec.message());
         return std::nullopt;
     }
-    const pack::ContentOptions options{pack::embeddedPreludeScripts(), ResMgr::res_code};
+    const pack::ContentOptions options = pack::frameworkContentOptions();
     const pack::PackResult built = pack::buildContent(content, out.string(), options);
     if (!built.ok()) {
         platform::logError("content source " + shown + " does not build: " + built.error());

@@ -164,6 +164,18 @@ TEST(PlayerContentSourceTest, IsBuiltIntoTheDataFolderAndRunAgainAfterAnEdit) {
               std::string::npos)
         << broken.output;
 
+    // Scene documents are checked as keel-pack checks them.
+    game.source("lua/main.lua", "function Main() end");
+    game.source("bundles/scenes/start/content.json",
+                R"({"assets": {"start.scene.json": {"name": "assets/scenes/start.scene"}}})");
+    game.source(
+        "bundles/scenes/start/start.scene.json",
+        R"({"name": "start", "objects": [{"name": "Boot", "components": [{"type": "Bogus"}]}]})");
+    const CommandResult bogus = run(command);
+    EXPECT_EQ(bogus.exitCode, 1) << bogus.output;
+    EXPECT_NE(bogus.output.find("object 'Boot': unknown component type 'Bogus'"), std::string::npos)
+        << bogus.output;
+
     const CommandResult neither = run(kPlayer + " --content " + quoted(game.file("data")) +
                                       " --data " + quoted(game.file("data2")));
     EXPECT_EQ(neither.exitCode, 1) << neither.output;
