@@ -66,25 +66,29 @@ int settleLeafCall(lua_State* L) {
     return lua_error(L);
 }
 
-// The foreign module, loaded as require would load it.
-void pushForeignModule(lua_State* L) {
+// Pushes the foreign module, loaded as require would load it; false (with
+// nothing pushed) in a VM built without it.
+bool pushForeignModule(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     lua_getfield(L, -1, "ffi");
     if (lua_istable(L, -1)) {
         lua_remove(L, -2);
-        return;
+        return true;
     }
     lua_pop(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
     lua_getfield(L, -1, "ffi");
     lua_remove(L, -2);
-    if (!lua_isfunction(L, -1))
-        luaL_error(L, "the foreign-function module is missing");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
     lua_pushliteral(L, "ffi");
     lua_call(L, 1, 1);
     lua_pushvalue(L, -1);
     lua_setfield(L, -3, "ffi");
     lua_remove(L, -2);
+    return true;
 }
 
 std::string foreignType(const LeafCall& call) {
@@ -145,12 +149,15 @@ int installInTable(lua_State* L, void* data) {
     const int support = lua_gettop(L);
     if (!lua_istable(L, support))
         luaL_error(L, "leaf members are not prepared in this state");
-    lua_rawgeti(L, support, kGetMetatable);
-    lua_rawgeti(L, support, kType);
-    lua_rawgeti(L, support, kSelect);
+    for (const int slot : {kGetMetatable, kType, kSelect}) {
+        lua_rawgeti(L, support, slot);
+        if (!lua_isfunction(L, -1))
+            return 0;  // a state without the base library: the ordinary member stays
+    }
     job.cls->pushTable(L);
     pushByteArrayMetatable(L);
-    pushForeignModule(L);
+    if (!pushForeignModule(L))
+        return 0;
     lua_getfield(L, -1, "cast");
     lua_pushstring(L, job.foreignType);
     lua_pushlightuserdata(L, job.call->thunk);
@@ -165,13 +172,15 @@ int installInTable(lua_State* L, void* data) {
     lua_pushlightuserdata(L, outcome);
     lua_pushcclosure(L, settleLeafCall, 1);
     job.cls->pushTable(L);
-    lua_getfield(L, -1, job.name);
+    lua_pushstring(L, job.name);
+    lua_rawget(L, -2);
     lua_remove(L, -2);
     lua_remove(L, support);
     lua_call(L, lua_gettop(L) - factory, 1);
     job.cls->pushTable(L);
-    lua_pushvalue(L, -2);
-    lua_setfield(L, -2, job.name);
+    lua_pushstring(L, job.name);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
     return 0;
 }
 

@@ -84,6 +84,9 @@ TEST_F(LeafMembers, GiveWhatOrdinaryMembersGive) {
         EXPECT_EQ(value(row.result), row.expected) << row.loop;
     }
     EXPECT_EQ(value("t:Half(0/0) ~= t:Half(0/0)"), "true");  // a NaN result is a result
+#if KEEL_LUA_luajit
+    EXPECT_EQ(value("debug.getinfo(Tally.Add, 'S').what"), "Lua");  // the foreign-call form
+#endif
 }
 
 // Calls the guards do not take go to the ordinary entry: its conversions
@@ -138,6 +141,27 @@ TEST_F(LeafMembers, KeepTheirGuardsWhenScriptsReplaceBaseFunctions) {
     EXPECT_EQ(errorOf("t.Add('x', 1)"),
               "bad argument #1 to 'Tally.Add' (Tally expected, got string)");
     EXPECT_EQ(number("return t:Add(2)"), 2);
+}
+
+}  // namespace
+}  // namespace keel::platform
+
+namespace keel::platform {
+namespace {
+
+// Without the foreign module (a VM built without it) leaf members stay
+// ordinary members.
+TEST(LeafMembersWithoutForeignCalls, AreOrdinaryMembers) {
+    LuaVm vm;
+    ASSERT_TRUE(vm.runString("package.loaded.ffi = nil package.preload.ffi = nil").ok());
+    ClassBinder<Tally>(vm.classes(), "Tally")
+        .constructor(construct<Tally>())
+        .leafMethod<&Tally::Add>("Add");
+    const LuaCallResult result = vm.runString(
+        "local t = Tally.New() for i = 1, 300 do t:Add(1) end "
+        "return debug.getinfo(Tally.Add, 'S').what .. ' ' .. t:Add(0)");
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.text.value_or(""), "C 300");
 }
 
 }  // namespace
