@@ -82,7 +82,8 @@ cp -r sample/v2/. "$work/v2/"
 
 # An 800 x 600 screen: the button's middle is at (400, 150), the link's first
 # letter at (220, 375). Frames run at 100 per second, so the clicks come two
-# and three seconds in, after the restart.
+# and three seconds in, after the restart (on a slow machine they may still
+# reach the first version).
 cat >"$work/input.json" <<'EOF'
 [{"frame": 200, "type": "down", "x": 400, "y": 150},
  {"frame": 201, "type": "up", "x": 400, "y": 150},
@@ -92,5 +93,5 @@ EOF
 echo "demo-update: game server on 127.0.0.1:$echo_port, update server on http://127.0.0.1:$http_port"
 status=0
 "$player" --content "$work/content" --data "$work/data" --screen 800x600 --fps 100 \
-  --frames 400 --input "$work/input.json" || status=$?
+  --frames 500 --input "$work/input.json" || status=$?
 exit "$status"

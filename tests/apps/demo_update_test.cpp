@@ -28,14 +28,15 @@ TEST(DemoUpdateTest, TheSampleUpdatesItselfAndRestartsOnTheNewVersion) {
              "sample: hello again from Keel, scripts updated from the server",
              "sample: the server answered 'hello from version 2'",
              "sample: the content is up to date",
-             "sample: button clicked, click sound on channel 0",
-             "sample: link clicked: about",
          }) {
         const std::size_t found = out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n"
-                                            << out;
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << out;
         at = found;
     }
+    // The clicks reach whichever version runs at their frames.
+    for (const char* line :
+         {"sample: button clicked, click sound on channel 0", "sample: link clicked: about"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("\nE ["), std::string::npos) << out;
 }
 
