@@ -72,12 +72,9 @@ int byteArrayToString(lua_State* L) {
 }
 
 int byteArrayCollect(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) >= sizeof(ByteArrayBox)) {
-        auto* box = static_cast<ByteArrayBox*>(lua_touserdata(L, 1));
-        if (box->magic == ByteArrayBox::kMagic) {
-            box->bytes = ByteArray();
-            box->magic = 0;
-        }
+    if (ByteArray* bytes = toByteArray(L, 1)) {
+        *bytes = ByteArray();
+        static_cast<ByteArrayBox*>(lua_touserdata(L, 1))->magic = 0;
     }
     return 0;
 }
@@ -123,8 +120,7 @@ void installByteArrayMetatable(lua_State* L) {
 
 ByteArray& rawPushNewByteArray(lua_State* L) {
     auto* box = new (lua_newuserdata(L, sizeof(ByteArrayBox))) ByteArrayBox();
-    lua_pushlightuserdata(L, &byteArrayMetaKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushByteArrayMetatable(L);
     lua_setmetatable(L, -2);
     return box->bytes;
 }

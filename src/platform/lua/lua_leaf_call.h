@@ -12,7 +12,6 @@
 // ordinary entry raises it, once the C++ has unwound. Elsewhere a leaf member
 // is an ordinary member.
 
-#include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
