@@ -11,11 +11,12 @@
 // the class's tag and a live object.
 //
 // The bound side mirrors it: a class of methods only, an engine class of
-// methods only, and a class with methods and a property. Each is bound three
-// ways, as the code base binds its classes: captureless lambdas, functions
-// fixed at compile time (method<&T::Add>) and member pointers given at run
-// time (.method("Add", &T::Add)). Each form is one row per shape, paired with
-// its own hand-written run.
+// methods only, and a class with methods and a property. Each is bound in the
+// ways the code base binds its classes: captureless lambdas, and functions
+// and fields fixed at compile time (method<&T::Add>, variable<&T::value>);
+// fields are also bound by member pointers given at run time
+// (.variable("value", &T::value)), which the binder takes for variables only.
+// Each form is one row per shape, paired with its own hand-written run.
 //
 // Rounds alternate which side of a pair runs first (ABBA). At the end each
 // row prints the median of its per-round ratios (bound / hand-written, CPU
@@ -60,7 +61,6 @@ struct Counter {
 // one of methods only, and one with a property too.
 struct LambdaCounter : Counter {};
 struct FixedCounter : Counter {};
-struct PointerCounter : Counter {};
 struct LambdaProperties : Counter {};
 struct FixedProperties : Counter {};
 struct PointerProperties : Counter {};
@@ -72,7 +72,6 @@ struct EngineCounter : Object {
 };
 struct LambdaEngineCounter : EngineCounter {};
 struct FixedEngineCounter : EngineCounter {};
-struct PointerEngineCounter : EngineCounter {};
 
 // ---- the hand-written classes ------------------------------------------------
 
@@ -295,11 +294,6 @@ void makeRawObjects(lua_State* L, EngineCounter& engineObject) {
 // ---- the bound classes ---------------------------------------------------------
 
 template <class T>
-NewObject<T> newCounter() {
-    return NewObject<T>{std::make_shared<T>()};
-}
-
-template <class T>
 T* theEngineCounter() {
     static T object;
     return &object;
@@ -348,23 +342,10 @@ void bindFixed(ClassRegistry& classes) {
 }
 
 void bindPointers(ClassRegistry& classes) {
-    using T = PointerCounter;
-    ClassBinder<T>(classes, "PointerCounter")
-        .constructor(&newCounter<T>)
-        .staticFunction("Twice", &Counter::Twice)
-        .method("Add", &T::Add)
-        .method("SetName", &T::SetName)
-        .method("Name", &T::Name)
-        .method("Values", &T::Values);
     using P = PointerProperties;
     ClassBinder<P>(classes, "PointerProperties")
-        .constructor(&newCounter<P>)
-        .method("Add", &P::Add)
+        .constructor(construct<P>())
         .variable("value", &P::value);
-    using E = PointerEngineCounter;
-    ClassBinder<E>(classes, "PointerEngineCounter")
-        .staticFunction("The", &theEngineCounter<E>)
-        .method("Add", &E::Add);
 }
 
 // ---- shapes ---------------------------------------------------------------------
@@ -375,6 +356,7 @@ struct Shape {
     const char* rawClass;   // the hand-written side's C
     const char* rawObject;  // and c
     const char* boundKind;  // the bound class: "Counter", "EngineCounter" or "Properties"
+    bool field = false;     // reaches a variable (which a run-time pointer can bind)
 };
 
 constexpr Shape kShapes[] = {
@@ -382,8 +364,8 @@ constexpr Shape kShapes[] = {
     {"method", "c:Add(i)", "RawCounter", "raw", "Counter"},
     {"engine-object method", "c:Add(i)", "RawEngineCounter", "rawEngine", "EngineCounter"},
     {"method, class with a property", "c:Add(i)", "RawCounter", "rawProperties", "Properties"},
-    {"property get", "n = n + c.value", "RawCounter", "rawProperties", "Properties"},
-    {"property set", "c.value = i", "RawCounter", "rawProperties", "Properties"},
+    {"property get", "n = n + c.value", "RawCounter", "rawProperties", "Properties", true},
+    {"property set", "c.value = i", "RawCounter", "rawProperties", "Properties", true},
     {"string argument", "c:SetName(s)", "RawCounter", "raw", "Counter"},
     {"string result", "local r = c:Name()", "RawCounter", "raw", "Counter"},
     {"table result", "local r = c:Values()", "RawCounter", "raw", "Counter"},
@@ -391,6 +373,10 @@ constexpr Shape kShapes[] = {
 };
 
 constexpr const char* kForms[] = {"lambda", "fixed", "pointer"};
+
+bool hasForm(const Shape& shape, std::string_view form) {
+    return form != "pointer" || shape.field;
+}
 
 class Bench {
 public:
@@ -400,13 +386,14 @@ public:
         bindPointers(vm_.classes());
         registerRawClasses(vm_.state());
         makeRawObjects(vm_.state(), rawEngineObject_);
-        for (const char* form : kForms) {
+        for (const char* form : {"lambda", "fixed"}) {
             const std::string prefix =
                 std::string(1, static_cast<char>(form[0] - 'a' + 'A')) + std::string(form + 1);
             vm_.runString(std::string(form) + "Counter = " + prefix + "Counter.New() " + form +
                           "Properties = " + prefix + "Properties.New() " + form +
                           "EngineCounter = " + prefix + "EngineCounter.The()");
         }
+        vm_.runString("pointerProperties = PointerProperties.New()");
     }
 
     // A function running the shape's body kCallsPerRun times on one side;
@@ -540,6 +527,8 @@ int main(int argc, char** argv) {
         const bool boundFirst = round % 4 == 1 || round % 4 == 0;  // ABBA
         for (const Shape& shape : kShapes) {
             for (const char* form : kForms) {
+                if (!hasForm(shape, form))
+                    continue;
                 const std::string row = rowName(shape, form);
                 for (const bool bound : {boundFirst, !boundFirst}) {
                     benchmark::RegisterBenchmark(runName(row, bound, round).c_str(), runLoop,

@@ -13,7 +13,7 @@ using platform::overloads;
 void registerLuaSdk(platform::ClassRegistry& registry) {
     platform::ClassBinder<LuaSdk>(registry, "LuaSdk")
         .constructor(platform::construct<LuaSdk>())
-        .staticFunction("Create", &LuaSdk::Create)
+        .staticFunction<&LuaSdk::Create>("Create")
         .variable("m_channel", &LuaSdk::m_channel)
         .variable("m_name", &LuaSdk::m_name)
         .variable("m_luaData", &LuaSdk::m_luaData)

@@ -18,18 +18,20 @@
 //       .readOnly("connected", &NetTCPClient::connected);
 //
 // A member is one callable or overloads(...) of several; each callable is a
-// form. Instance forms take the object first (T&); member function pointers
-// are bound to T. A member with one form called with another number of values
-// raises "no overload for method takes 'N' arguments"; with several forms the
+// form. Instance forms take the object first (T&). A member with one form called with another
+// number of values raises "no overload for method takes 'N' arguments"; with several forms the
 // first one whose count and Lua types fit is called, else "invalid arguments
 // to method: Class.member". Optional trailing arguments are forms with fewer
 // parameters. Conversions are those of lua_value.h.
 //
 // Each member becomes one lua_CFunction made for its forms at compile time.
-// A function known at compile time can be given as a template argument
-// (method<&T::Stop>("Stop"), staticFunction<&f>("F"), variable<&T::on>("on"))
-// and is then called directly, not through a stored pointer; a captureless
-// lambda is called the same way.
+// A named function is given as a template argument (method<&T::Stop>("Stop"),
+// staticFunction<&f>("F"), leafMethod<&T::Add>("Add"), function<&f>("F")) and
+// is then called directly; a captureless lambda is called the same way. A
+// function pointer given as a value does not compile: its entry would read it
+// from the closure on every call. Variables take member pointers either way
+// (variable<&T::on>("on") or variable("on", &T::on)); their getters and
+// setters are kept with the variable, not in a closure.
 
 #include <functional>
 #include <memory>
@@ -135,6 +137,12 @@ struct Signature<R (C::*)(P...) const noexcept> : Signature<R (*)(P...)> {};
 
 // Where a call that keeps nothing for later puts its (never) pending result.
 struct NoPending {};
+
+// A method's first argument, already checked as a bound object (or null).
+struct KnownSelf {
+    const BoundObject* bound;
+};
+struct NoKnownSelf {};
 
 // Where a New puts its object: the userdata made for it beforehand.
 struct ReservedBox {
@@ -246,9 +254,30 @@ struct FormShape {
         return matchAll(L, base, std::index_sequence_for<P...>{});
     }
 
+    // Whether the first parameter is an object of a bound class taken by
+    // reference (a method's self).
+    static constexpr bool takesSelf = [] {
+        if constexpr (sizeof...(P) == 0) {
+            return false;
+        } else {
+            using First = Nth<0, P...>;
+            return std::is_lvalue_reference_v<First> &&
+                   requires(lua_State * L, const CallSite& site, const BoundObject* bound) {
+                ParameterOf<First>::fromBound(L, 1, site, bound);
+            };
+        }
+    }();
+
     template <class Out>
     static int invoke(const F& fn, lua_State* L, int base, const CallSite& site, Out& out) {
-        return call(fn, L, base, site, out, std::index_sequence_for<P...>{});
+        return call(fn, L, base, site, out, NoKnownSelf{}, std::index_sequence_for<P...>{});
+    }
+
+    // invoke() from index 1, whose value the caller checked as self.
+    template <class Out>
+    static int invokeOnSelf(const F& fn, lua_State* L, KnownSelf self, const CallSite& site,
+                            Out& out) requires takesSelf {
+        return call(fn, L, 1, site, out, self, std::index_sequence_for<P...>{});
     }
 
 private:
@@ -258,13 +287,21 @@ private:
         return (ValueOf<P>::is(L, base + static_cast<int>(I)) && ...);
     }
 
-    template <class Out, std::size_t... I>
+    template <std::size_t I, class Q, class Self>
+    static typename ParameterOf<Q>::Stored argument(lua_State* L, int base, const CallSite& site,
+                                                    [[maybe_unused]] Self self) {
+        if constexpr (I == 0 && std::is_same_v<Self, KnownSelf>)
+            return ParameterOf<Q>::fromBound(L, base, site, self.bound);
+        else
+            return ParameterOf<Q>::get(L, base + static_cast<int>(I), site);
+    }
+
+    template <class Out, class Self, std::size_t... I>
     static int call(const F& fn, [[maybe_unused]] lua_State* L, [[maybe_unused]] int base,
                     [[maybe_unused]] const CallSite& site, [[maybe_unused]] Out& out,
-                    std::index_sequence<I...>) {
+                    [[maybe_unused]] Self self, std::index_sequence<I...>) {
         // Braced initialisation converts the arguments left to right.
-        Pack<typename ParameterOf<P>::Stored...> args{
-            {ParameterOf<P>::get(L, base + static_cast<int>(I), site)}...};
+        Pack<typename ParameterOf<P>::Stored...> args{{argument<I, P>(L, base, site, self)}...};
         if constexpr (std::is_void_v<R>) {
             std::invoke(fn, ParameterOf<P>::pass(packGet<I>(args))...);
             return 0;
@@ -445,6 +482,19 @@ struct BoundFunction final : FunctionRecord {
             if (count == kRaiseError)
                 return lua_error(L);
             return count;
+        } else if constexpr (stateless && sizeof...(C) == 1 && ShapeOf<Nth<0, C...>>::takesSelf) {
+            // A method: self's class knows the VM's entry state, which spares
+            // reading the closure's upvalue, and self is checked once.
+            const KnownSelf self{toBoundObject(L, 1)};
+            EntryState& state =
+                self.bound ? *self.bound->cls->entries : *runningFunction(L).entries;
+            return runEntry(L, state, [self](lua_State* S, PendingResult& out) {
+                using Shape = ShapeOf<Nth<0, C...>>;
+                const int count = lua_gettop(S);
+                if (count != Shape::arity)
+                    throwNoOverload(count);
+                return Shape::invokeOnSelf(Nth<0, C...>{}, S, self, upvalueSite, out);
+            });
         } else {
             const FunctionUpvalue& running = runningFunction(L);
             return runEntry(L, *running.entries, [&running](lua_State* S, PendingResult& out) {
@@ -536,6 +586,23 @@ struct RecordFor<T, OverloadSet<G...>> {
 template <class T, class F>
 using RecordOf = typename RecordFor<T, std::decay_t<F>>::type;
 
+// A function pointer or member function pointer given as a value. Functions
+// are bound as callables or fixed at compile time (method<&T::Name>): the
+// entry of a pointer given at run time would read it from its closure on every
+// call, which costs more than the rest of a cheap call.
+template <class F>
+inline constexpr bool isRunTimePointer = std::is_member_function_pointer_v<F> ||
+                                         (std::is_pointer_v<F> &&
+                                          std::is_function_v<std::remove_pointer_t<F>>);
+
+template <class F>
+constexpr void requireCompileTimeFunction() {
+    static_assert(
+        !isRunTimePointer<F>,
+        "bind a named function at compile time: method<&T::Name>(\"Name\"), "
+        "staticFunction<&f>(\"Name\"), leafMethod<&T::Name>(\"Name\"), function<&f>(\"Name\")");
+}
+
 // The forms of a member as callables on T.
 template <class T, class... G, std::size_t... I>
 auto formsOfSet(OverloadSet<G...>& set, std::index_sequence<I...>) {
@@ -544,6 +611,7 @@ auto formsOfSet(OverloadSet<G...>& set, std::index_sequence<I...>) {
 }
 template <class T, class... G>
 auto formsOfSet(OverloadSet<G...>& set) {
+    (requireCompileTimeFunction<G>(), ...);
     return formsOfSet<T>(set, std::index_sequence_for<G...>{});
 }
 template <class T, class F>
@@ -552,6 +620,7 @@ auto formsOf(F&& fn) {
         std::decay_t<F> set(std::forward<F>(fn));
         return formsOfSet<T>(set);
     } else {
+        requireCompileTimeFunction<std::decay_t<F>>();
         using Callable = decltype(callableOf<T>(std::decay_t<F>(std::forward<F>(fn))));
         return Pack<Callable>{{callableOf<T>(std::decay_t<F>(std::forward<F>(fn)))}};
     }
@@ -684,6 +753,7 @@ public:
     // message: see lua_leaf_call.h. One form only.
     template <class F>
     ClassBinder& leafMethod(std::string_view name, F fn) {
+        detail::requireCompileTimeFunction<F>();
         const auto callable = detail::callableOf<T>(fn);
         using Callable = std::remove_const_t<decltype(callable)>;
         using S = detail::Signature<Callable>;

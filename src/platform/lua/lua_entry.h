@@ -52,8 +52,12 @@ public:
         clear();
         new (bytes_) V(make());
         push_ = [](lua_State* L, const void* p) { return Push(L, *static_cast<const V*>(p)); };
-        if constexpr (!std::is_trivially_destructible_v<V>)
+        if constexpr (std::is_trivially_destructible_v<V>) {
+            held_ = Held::Value;
+        } else {
             destroy_ = [](void* p) { static_cast<V*>(p)->~V(); };
+            held_ = Held::ValueToDestroy;
+        }
     }
 
     // Stores the text that make() gives.
@@ -61,55 +65,52 @@ public:
     void emplaceText(const Make& make) {
         clear();
         new (bytes_) std::string(make());
-        holdsText_ = true;
+        held_ = Held::Text;
     }
 
-    bool holds() const { return holdsText_ || push_ != nullptr; }
+    bool holds() const { return held_ != Held::Nothing; }
 
     // Pushes the value (may raise), then destroys it. A push that raises
     // leaves the value to be destroyed by the next emplace or clear.
     int pushAndClear(lua_State* L) {
-        if (holdsText_) {
-            const std::string& held = *text();
-            lua_pushlstring(L, held.data(), held.size());
-            holdsText_ = false;
-            std::destroy_at(text());
-            return 1;
-        }
-        const PushFn push = push_;
-        push_ = nullptr;
-        const int count = push(L, bytes_);
-        clear();
-        return count;
+        if (held_ != Held::Text)
+            return pushValueAndClear(L);
+        const std::string& held = *text();
+        lua_pushlstring(L, held.data(), held.size());
+        held_ = Held::Nothing;
+        std::destroy_at(text());
+        return 1;
     }
 
     void clear() noexcept {
-        if (holdsText_ || push_ || destroy_)
+        if (held_ != Held::Nothing)
             clearHeld();
     }
 
 private:
-    using PushFn = int (*)(lua_State*, const void*);
+    enum class Held : unsigned char { Nothing, Text, Value, ValueToDestroy };
 
-    void clearHeld() noexcept {
-        if (holdsText_) {
-            holdsText_ = false;
+    [[gnu::noinline]] int pushValueAndClear(lua_State* L) {
+        const int count = push_(L, bytes_);
+        clear();
+        return count;
+    }
+
+    [[gnu::noinline]] void clearHeld() noexcept {
+        const Held held = held_;
+        held_ = Held::Nothing;
+        if (held == Held::Text)
             std::destroy_at(text());
-        }
-        push_ = nullptr;
-        if (destroy_) {
-            void (*destroy)(void*) = destroy_;
-            destroy_ = nullptr;
-            destroy(bytes_);
-        }
+        else if (held == Held::ValueToDestroy)
+            destroy_(bytes_);
     }
 
     std::string* text() { return std::launder(reinterpret_cast<std::string*>(bytes_)); }
 
     alignas(std::max_align_t) unsigned char bytes_[kSize];
-    PushFn push_ = nullptr;
+    int (*push_)(lua_State*, const void*) = nullptr;
     void (*destroy_)(void*) = nullptr;
-    bool holdsText_ = false;
+    Held held_ = Held::Nothing;
 };
 
 // Per VM: how deeply calls nest through the binding layer now, and a result

@@ -463,7 +463,10 @@ struct LuaValue<T> {
         return bound && detail::boundIs<T>(*bound);
     }
     static T* get(lua_State* L, int i, const CallSite& site) {
-        const BoundObject* bound = toBoundObject(L, i);
+        return fromBound(L, i, site, toBoundObject(L, i));
+    }
+    // get() of the value at i, whose toBoundObject() the caller took.
+    static T* fromBound(lua_State* L, int i, const CallSite& site, const BoundObject* bound) {
         if constexpr (!std::is_base_of_v<Object, T>) {
             // The common case first: a plain object of exactly this class.
             if (bound && bound->cls->typeInfo == &typeid(T) && bound->pointer())

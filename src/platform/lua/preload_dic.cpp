@@ -129,10 +129,10 @@ void registerPreloadDic(ClassRegistry& registry) {
                 [](PreloadDic& d, std::string_view key, std::int16_t value) { d.set(key, value); })
         .method("Add",
                 [](PreloadDic& d, std::string_view key, std::int16_t value) { d.add(key, value); })
-        .method("Clear", &PreloadDic::clear)
-        .method("ContainsKey", &PreloadDic::containsKey)
-        .method("ContainsValue", &PreloadDic::containsValue)
-        .method("Remove", &PreloadDic::remove)
+        .method<&PreloadDic::clear>("Clear")
+        .method<&PreloadDic::containsKey>("ContainsKey")
+        .method<&PreloadDic::containsValue>("ContainsValue")
+        .method<&PreloadDic::remove>("Remove")
         .method("TryGetValue",
                 [](PreloadDic& d, std::string_view key, LuaAny) {
                     const std::optional<std::int16_t> value = d.find(key);

@@ -44,7 +44,9 @@ std::vector<std::string> debugLines() {
 
 template <class C>
 void bindOnly(platform::ClassRegistry& registry, const char* name) {
-    ClassBinder<C>(registry, name).template base<platform::Component>().method("Bind", &C::Bind);
+    ClassBinder<C>(registry, name)
+        .template base<platform::Component>()
+        .template method<&C::Bind>("Bind");
 }
 
 template <LuaEventTrigger::Handler H>
@@ -61,7 +63,7 @@ void raiseBase(LuaEventTrigger& trigger, platform::BaseEventData* eventData) {
 void registerDebugLog(platform::ClassRegistry& registry) {
     LibraryBinder(registry, "DebugLog")
         .function("Log", [](const std::string& line) { LuaDebugLog::write(line); })
-        .function("Lines", &debugLines)
+        .function<&debugLines>("Lines")
         .function("Clear", [] { LuaDebugLog::clearRecentLines(); })
         .function("IsEnabled", [] { return LuaDebugLog::enabled(); });
 }
@@ -91,7 +93,7 @@ void registerLuaEventTrigger(platform::ClassRegistry& registry) {
     using T = LuaEventTrigger;
     ClassBinder<T>(registry, "LuaEventTrigger")
         .base<platform::Component>()
-        .method("Bind", &T::Bind)
+        .method<&T::Bind>("Bind")
         .method<&raisePointer<T::kOnPointerClick>>("OnPointerClick")
         .method<&raisePointer<T::kOnPointerDown>>("OnPointerDown")
         .method<&raisePointer<T::kOnPointerEnter>>("OnPointerEnter")

@@ -125,6 +125,10 @@ TEST_F(HostileCalls, MetamethodsAndMembersRefuseWrongReceiversWithLuaErrors) {
         {"Lamp.Toggle(Lamp)", "bad argument #1 to 'Lamp.Toggle' (Lamp expected, got table)"},
         {"Lamp.Toggle(bulb)", "bad argument #1 to 'Lamp.Toggle' (Lamp expected, got Bulb)"},
         {"Lamp.Label(Bytes)", "bad argument #1 to 'Lamp.Label' (Lamp expected, got byte array)"},
+        {"Lamp.Label(bulb)", "bad argument #1 to 'Lamp.Label' (Lamp expected, got Bulb)"},
+        {"Lamp.Label(1)", "bad argument #1 to 'Lamp.Label' (Lamp expected, got number)"},
+        {"Lamp.Label()", "no overload for method takes '0' arguments"},
+        {"Lamp.Label(lamp, 1)", "no overload for method takes '2' arguments"},
         {"Bulb.Watts(lamp)", "bad argument #1 to 'Bulb.Watts' (Bulb expected, got Lamp)"},
         {"PreloadDic.Add(PreloadDic, 'k', 1)", "bad argument #1 to 'PreloadDic.Add'"},
         {"Bulb.New(1)", "no overload for method takes '1' arguments"},
@@ -184,7 +188,18 @@ protected:
             // Like a failure handler that fails again: errors are only logged.
             .function("logged", [](LuaFunctionRef fn) { return fn.callOrLog(); })
             .function("unpushable", [] { return Unpushable(); });
+        // The same through methods, whose self leads to the nesting state.
+        ClassBinder<Hop>(vm.classes(), "Hop")
+            .constructor(construct<Hop>())
+            .method("text",
+                    [](Hop&, LuaFunctionRef fn) {
+                        LuaCallResult result = fn.callOrThrow();
+                        return result.text.value_or("") + ".";
+                    })
+            .method("unpushable", [](Hop&) { return Unpushable(); });
     }
+
+    struct Hop {};
 };
 
 TEST_F(Nesting, RecursionThroughBoundFunctionsEndsWithALuaError) {
@@ -192,6 +207,10 @@ TEST_F(Nesting, RecursionThroughBoundFunctionsEndsWithALuaError) {
     // stops it first; with a number result the reference VM's own limit on
     // C calls may come first, with a text of its own.
     EXPECT_NE(errorOf("local function again() return Relay.text(again) end again()")
+                  .find("C stack overflow: more than 160 calls nested through the bindings"),
+              std::string::npos);
+    EXPECT_NE(errorOf("local h = Hop.New() local function again() return h:text(again) end "
+                      "again()")
                   .find("C stack overflow: more than 160 calls nested through the bindings"),
               std::string::npos);
     EXPECT_NE(errorOf("local function again() return Relay.count(again) end again()")
@@ -218,6 +237,11 @@ TEST_F(Nesting, PushesThatFailInsideScriptPcallsLeaveNoLevelsBehind) {
     // Far more failed pushes than levels, all in one call from C++.
     EXPECT_EQ(number("local failed = 0 for i = 1, 500 do "
                      "local ok, err = pcall(Relay.unpushable) "
+                     "if not ok and err:find('cannot push this') then failed = failed + 1 end "
+                     "end return failed"),
+              500);
+    EXPECT_EQ(number("local h, failed = Hop.New(), 0 for i = 1, 500 do "
+                     "local ok, err = pcall(h.unpushable, h) "
                      "if not ok and err:find('cannot push this') then failed = failed + 1 end "
                      "end return failed"),
               500);

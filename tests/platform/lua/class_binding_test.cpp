@@ -36,24 +36,26 @@ class BindingTest : public testing::LuaFixture {
 protected:
     BindingTest() {
         ClassBinder<Widget>(vm.classes(), "Widget")
-            .method("Describe", &Widget::Describe)
+            .method<&Widget::Describe>("Describe")
             .variable("name", &Widget::name)
             .toText([](const Widget& w) { return "Widget " + w.name; });
         ClassBinder<Speaker>(vm.classes(), "Speaker")
             .base<Widget>()
-            .method("Stop", &Speaker::Stop)
+            .method<&Speaker::Stop>("Stop")
             .method("Play",
                     overloads([](Speaker& s, const std::string& clip) { s.Play(clip, true, 0.5); },
                               [](Speaker& s, const std::string& clip, bool loop) {
                                   s.Play(clip, loop, 0.5);
                               },
-                              &Speaker::Play))
+                              [](Speaker& s, const std::string& clip, bool loop, double fade) {
+                                  s.Play(clip, loop, fade);
+                              }))
             .method("Pick", overloads([](Speaker&, double) { return "number"; },
                                       [](Speaker&, const std::string&) { return "text"; },
                                       [](Speaker&, const ByteArray&) { return "bytes"; }))
             .method("Concat",
                     [](Speaker&, const std::string& a, const std::string& b) { return a + b; })
-            .method("Fail", &Speaker::Fail)
+            .method<&Speaker::Fail>("Fail")
             .variable("enableMusic", &Speaker::enableMusic)
             .readOnly("volume", &Speaker::volume)
             .staticVariable("channels", &Speaker::channels)
@@ -235,11 +237,11 @@ protected:
         destroyedCounters = 0;
         ClassBinder<Counter>(vm.classes(), "Counter")
             .constructor(overloads(construct<Counter>(), construct<Counter, int>()))
-            .method("Add", &Counter::Add)
+            .method<&Counter::Add>("Add")
             .readOnly("value", &Counter::value);
         ClassBinder<Tally>(vm.classes(), "Game.Tally")
             .base<Counter>()
-            .method("Reset", &Tally::Reset);
+            .method<&Tally::Reset>("Reset");
         LibraryBinder(vm.classes(), "Store")
             .function("tally", [] { return std::shared_ptr<Counter>(std::make_shared<Tally>()); })
             .function("keep", [this](std::shared_ptr<Counter> c) { kept = std::move(c); })
@@ -306,7 +308,7 @@ public:
 class GrowingClasses : public testing::LuaFixture {
 protected:
     GrowingClasses() {
-        ClassBinder<Plug>(vm.classes(), "Plug").method("Wire", &Plug::Wire);
+        ClassBinder<Plug>(vm.classes(), "Plug").method<&Plug::Wire>("Wire");
         ClassBinder<SmartPlug>(vm.classes(), "SmartPlug")
             .base<Plug>()
             .method<&SmartPlug::Dim>("Dim");

@@ -82,10 +82,10 @@ TEST(DeclaredTypesTest, AnObjectHandedBeforeItsClassTakesItsClassOnFirstUse) {
 
 TEST(DeclaredTypesTest, AnObjectHandedAsABaseOfMethodsOnlyTakesItsClassToo) {
     LuaVm vm;
-    ClassBinder<Plug>(vm.classes(), "Plug").method("Wire", &Plug::Wire);
+    ClassBinder<Plug>(vm.classes(), "Plug").method<&Plug::Wire>("Wire");
     auto types = std::make_shared<DeclaredTypes>();
     types->declare({DeclaredTypes::type<SmartPlug>("Test.SmartPlug")}, [](ClassRegistry& r) {
-        ClassBinder<SmartPlug>(r, "Test.SmartPlug").base<Plug>().method("Dim", &SmartPlug::Dim);
+        ClassBinder<SmartPlug>(r, "Test.SmartPlug").base<Plug>().method<&SmartPlug::Dim>("Dim");
     });
     DeclaredTypes::install(vm, types);
     SmartPlug plug;

@@ -43,8 +43,7 @@ protected:
         ClassBinder<Tally>(vm.classes(), "Tally")
             .constructor(construct<Tally>())
             .leafMethod<&Tally::Add>("Add")
-            .leafMethod("AddByPointer", &Tally::Add)
-            .leafMethod("Sum", &Tally::Sum)
+            .leafMethod<&Tally::Sum>("Sum")
             .leafMethod("Set", [](Tally& t, bool on) { t.on = on; })
             .leafMethod("IsOn", [](Tally& t) { return t.on; })
             .leafMethod("Half", [](Tally&, double x) { return x / 2; })
@@ -72,12 +71,11 @@ TEST_F(LeafMembers, GiveWhatOrdinaryMembersGive) {
     };
     const Row rows[] = {
         {"t:Add(1)", "t:Add(0)", "300"},
-        {"t:AddByPointer(2)", "t:Add(0)", "900"},
         {"s = (s or 0) + t:Sum(Bytes, 1, 3)", "s", "2700"},
         {"t:Set(i % 2 == 0)", "tostring(t:IsOn()) .. tostring(t.on)", "truetrue"},
         {"h = t:Half(i)", "h", "150"},
         {"t:Fill(Bytes, 300.7)", "Bytes[0] + Bytes[3]", "88"},  // 300 in 8 bits twice
-        {"t:Add(-1.9)", "t:Add(0)", "600"},                     // truncated toward zero
+        {"t:Add(-1.9)", "t:Add(0)", "0"},                       // truncated toward zero
     };
     for (const Row& row : rows) {
         run(std::string("for i = 1, 300 do ") + row.loop + " end");

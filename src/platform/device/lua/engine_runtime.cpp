@@ -167,7 +167,8 @@ void registerTime(ClassRegistry& registry) {
 void registerApplication(ClassRegistry& registry) {
     const ApplicationEnums enums = registerApplicationEnums(registry);
     ClassBinder<ApplicationStatics>(registry, "Engine.Application")
-        .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); }, &quit))
+        .staticFunction("Quit", overloads([] { currentWorld().requestQuit(0); },
+                                          [](double code) { quit(code); }))
         .staticReadOnly("version", [] { return Device::current().appVersion; })
         .staticReadOnly("persistentFolder", [] { return AppFolders::current().persistent; })
         .staticReadOnly("packagedFolder", [] { return AppFolders::current().packaged; })

@@ -103,12 +103,6 @@ bool mouseButton(int button, bool (Touches::*state)() const) {
     return button == 0 && (touches().*state)();
 }
 
-// A key given as a KeyCode value or by its name; no key is ever held.
-template <class Key>
-bool noKey(const Key&) {
-    return false;
-}
-
 void registerKeyCodes(ClassRegistry& registry) {
     registerEnumeration<KeyCode>(registry);
 }
@@ -118,7 +112,9 @@ void registerKeyCodes(ClassRegistry& registry) {
 void registerEngineInput(ClassRegistry& registry) {
     auto reader = std::make_shared<TouchReader>(registerTouch(registry));
     registerKeyCodes(registry);
-    const auto noKeyHeld = overloads(&noKey<KeyCodeValue>, &noKey<std::string>);
+    // A key given as a KeyCode value or by its name; no key is ever held.
+    const auto noKeyHeld = overloads([](const KeyCodeValue&) { return false; },
+                                     [](const std::string&) { return false; });
     ClassBinder<InputStatics>(registry, "Engine.Input")
         .staticReadOnly("touchCount", [reader] { return reader->count(); })
         .staticFunction("GetTouch", [reader](int index) { return reader->at(index); })
