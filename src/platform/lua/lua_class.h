@@ -600,7 +600,8 @@ constexpr void requireCompileTimeFunction() {
     static_assert(
         !isRunTimePointer<F>,
         "bind a named function at compile time: method<&T::Name>(\"Name\"), "
-        "staticFunction<&f>(\"Name\"), leafMethod<&T::Name>(\"Name\"), function<&f>(\"Name\")");
+        "staticFunction<&f>(\"Name\"), leafMethod<&T::Name>(\"Name\"), function<&f>(\"Name\"); "
+        "in overloads(...), a lambda that calls it");
 }
 
 // The forms of a member as callables on T.
