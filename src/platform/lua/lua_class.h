@@ -18,11 +18,12 @@
 //       .readOnly("connected", &NetTCPClient::connected);
 //
 // A member is one callable or overloads(...) of several; each callable is a
-// form. Instance forms take the object first (T&). A member with one form called with another
-// number of values raises "no overload for method takes 'N' arguments"; with several forms the
-// first one whose count and Lua types fit is called, else "invalid arguments
-// to method: Class.member". Optional trailing arguments are forms with fewer
-// parameters. Conversions are those of lua_value.h.
+// form. Instance forms take the object first (T&). A member with one form
+// called with another number of values raises "no overload for method takes
+// 'N' arguments"; with several forms the first one whose count and Lua types
+// fit is called, else "invalid arguments to method: Class.member". Optional
+// trailing arguments are forms with fewer parameters. Conversions are those of
+// lua_value.h.
 //
 // Each member becomes one lua_CFunction made for its forms at compile time.
 // A named function is given as a template argument (method<&T::Stop>("Stop"),
